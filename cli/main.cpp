@@ -1,0 +1,138 @@
+// korvalin-cli: the batch front end. It runs the same engine procedures as the windows.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CliCommands.h"
+#include "ConsoleUserInterface.h"
+#include "db/Error.h"
+#include "shell/Failures.h"
+#include "shell/RegionalSettings.h"
+#include "shell/Session.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: korvalin-cli [--locale NAME] COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Analyses a stock market from daily quotes, as the Korvalin windows do.\n"
+    "\n"
+    "Commands:\n"
+    "  import PATH [--structure 1|2|3] [--columns SYMBOL,DATE,PRICE,VOLUME]\n"
+    "                      build History.mdb from a text file, a directory of text files\n"
+    "                      or a database holding a History1 table\n"
+    "  demo [FOLDER]       import and analyse the demonstration sample in FOLDER\n"
+    "  splits estimate|update|remove|list PATH\n"
+    "  splits set PATH SYMBOL DATE FACTOR | splits delete PATH SYMBOL DATE\n"
+    "                      estimate, apply, remove, list or edit the stock splits\n"
+    "  analyze PATH [--preset profit-demo|portfolio|market] [--display FROM:TO]\n"
+    "          [--analyze FROM:TO] [--correlation X] [--money-filter 1|2|3]\n"
+    "                      perform the stock market analysis\n"
+    "  verify PATH         verify the portfolio picking over moving windows\n"
+    "\n"
+    "Options:\n"
+    "  --locale NAME       regional settings for numbers and dates (default: the system's)\n"
+    "  --help, --version\n"
+    "\n"
+    "Exit status: 0 done, 1 a warning or a refused input, 2 a fatal error.\n";
+
+std::string ProgramDir() {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return std::filesystem::current_path().string();
+    buffer[n] = '\0';
+    return std::filesystem::path(buffer).parent_path().string();
+}
+
+}  // namespace
+
+namespace korvalin::cli {
+
+int NotAvailable(CliContext& ctx, const char* name) {
+    std::fprintf(stderr, "korvalin-cli: the command '%s' is not available yet.\n", name);
+    return kExitRefused;
+}
+
+bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string& value) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == name && i + 1 < args.size()) {
+            value = args[i + 1];
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            return true;
+        }
+        if (args[i].rfind(name + "=", 0) == 0) {
+            value = args[i].substr(name.size() + 1);
+            args.erase(args.begin() + static_cast<long>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == name) {
+            args.erase(args.begin() + static_cast<long>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace korvalin::cli
+
+int main(int argc, char** argv) {
+    using namespace korvalin;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string localeName;
+    const bool haveLocale = cli::TakeOption(args, "--locale", localeName);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        return args.empty() ? kExitRefused : kExitDone;
+    }
+    if (args[0] == "--version") {
+        std::printf("korvalin-cli %s\n", KORVALIN_VERSION);
+        return kExitDone;
+    }
+    RegionalSettings regional = RegionalSettings::System();
+    if (haveLocale) {
+        const auto named = RegionalSettings::Named(localeName);
+        if (!named) {
+            std::fprintf(stderr, "korvalin-cli: unknown locale '%s'\n", localeName.c_str());
+            return kExitRefused;
+        }
+        regional = *named;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+
+    using Handler = int (*)(cli::CliContext&);
+    const std::vector<std::pair<std::string, Handler>> commands = {
+        {"import", cli::RunImportCommand}, {"demo", cli::RunDemoCommand},     {"splits", cli::RunSplitsCommand},
+        {"analyze", cli::RunAnalyzeCommand}, {"verify", cli::RunVerifyCommand},
+    };
+    Handler handler = nullptr;
+    for (const auto& [name, h] : commands)
+        if (name == command) handler = h;
+    if (!handler) {
+        std::fprintf(stderr, "korvalin-cli: unknown command '%s' (see korvalin-cli --help)\n", command.c_str());
+        return kExitRefused;
+    }
+
+    cli::ConsoleUserInterface ui;
+    Session session(ui, regional);
+    int status = kExitDone;
+    const bool ok = RunUnguarded(session, [&] {
+        StartSession(session, ProgramDir());
+        cli::CliContext ctx{session, ui, args};
+        status = handler(ctx);
+    });
+    if (!ok) status = kExitFatal;
+    if (status == kExitDone && ui.warnings() > 0) status = kExitRefused;
+    EndSession(session);
+    return status;
+}

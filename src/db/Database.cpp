@@ -1,0 +1,536 @@
+#include "db/Database.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+namespace korvalin::db {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+[[noreturn]] void ThrowSqlite(sqlite3* db, int rc, const std::string& context) {
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (!context.empty()) message += " (" + context + ")";
+    const int code = db ? sqlite3_extended_errcode(db) : rc;
+    throw DbError(SqliteErrorBase + (code & 0xff), message);
+}
+
+// CSng(x): x rounded to a 32-bit float, for statements that compute into SINGLE columns.
+void CSngFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_double(ctx, ToSingle(sqlite3_value_double(argv[0])));
+}
+
+bool IsWholeIsoDate(std::string_view s) {
+    // YYYY-MM-DD, optionally followed by " HH:MM:SS".
+    auto digits = [&](size_t from, size_t n) {
+        for (size_t i = from; i < from + n; ++i)
+            if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+        return true;
+    };
+    if (s.size() != 10 && s.size() != 19) return false;
+    if (!digits(0, 4) || s[4] != '-' || !digits(5, 2) || s[7] != '-' || !digits(8, 2)) return false;
+    if (s.size() == 19)
+        return s[10] == ' ' && digits(11, 2) && s[13] == ':' && digits(14, 2) && s[16] == ':' && digits(17, 2);
+    return true;
+}
+
+}  // namespace
+
+std::string QuoteName(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)), sql_(std::move(other.sql_)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        if (stmt_) sqlite3_finalize(stmt_);
+        db_ = std::exchange(other.db_, nullptr);
+        stmt_ = std::exchange(other.stmt_, nullptr);
+        sql_ = std::move(other.sql_);
+    }
+    return *this;
+}
+
+Statement::~Statement() {
+    if (stmt_) sqlite3_finalize(stmt_);
+}
+
+void Statement::check(int rc) const {
+    if (rc != SQLITE_OK) ThrowSqlite(db_, rc, sql_);
+}
+
+void Statement::bind(int i, const Value& v) {
+    switch (v.kind) {
+        case ValueKind::Null: bindNull(i); break;
+        case ValueKind::Number: bind(i, v.number); break;
+        case ValueKind::Text:
+        case ValueKind::Date: bind(i, std::string_view(v.text)); break;
+    }
+}
+
+void Statement::bind(int i, double v) {
+    if (!std::isfinite(v)) throw DbError(ErrDataTypeConversion, "Data type conversion error. (" + sql_ + ")");
+    check(sqlite3_bind_double(stmt_, i, v));
+}
+void Statement::bind(int i, std::int64_t v) { check(sqlite3_bind_int64(stmt_, i, v)); }
+void Statement::bind(int i, std::string_view text) {
+    check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+}
+void Statement::bindNull(int i) { check(sqlite3_bind_null(stmt_, i)); }
+
+void Statement::bindAll(const std::vector<Value>& params) {
+    for (size_t i = 0; i < params.size(); ++i) bind(static_cast<int>(i) + 1, params[i]);
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(stmt_);
+    ThrowSqlite(db_, rc, sql_);
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+    sqlite3_reset(stmt_);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+std::string Statement::columnName(int i) const {
+    const char* name = sqlite3_column_name(stmt_, i);
+    return name ? name : "";
+}
+std::optional<std::string> Statement::columnDeclaredType(int i) const {
+    const char* t = sqlite3_column_decltype(stmt_, i);
+    if (!t) return std::nullopt;
+    return std::string(t);
+}
+bool Statement::columnIsNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+double Statement::columnDouble(int i) const { return sqlite3_column_double(stmt_, i); }
+std::int64_t Statement::columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
+std::string Statement::columnText(int i) const {
+    const unsigned char* t = sqlite3_column_text(stmt_, i);
+    if (!t) return {};
+    return std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
+}
+
+Value Statement::columnValue(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_NULL:
+            return Value::Null();
+        case SQLITE_INTEGER:
+            return Value::Number(static_cast<double>(sqlite3_column_int64(stmt_, i)));
+        case SQLITE_FLOAT:
+            return Value::Number(sqlite3_column_double(stmt_, i));
+        default: {
+            std::string text = columnText(i);
+            const auto declared = columnDeclaredType(i);
+            if (declared && TypeCodeOfDeclaredType(*declared) == TypeCode::Date) return Value::Date(std::move(text));
+            return Value::Text(std::move(text));
+        }
+    }
+}
+
+TypeCode Statement::columnType(int i) const {
+    if (const auto declared = columnDeclaredType(i)) return TypeCodeOfDeclaredType(*declared);
+    switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER: return TypeCode::Long;
+        case SQLITE_FLOAT: return TypeCode::Double;
+        default: return TypeCode::Text;
+    }
+}
+
+// ---------------------------------------------------------------- Result
+
+Result::Result(Database& db, std::string sql, std::vector<Value> params)
+    : db_(&db), sql_(std::move(sql)), params_(std::move(params)), stmt_(db.prepare(sql_)) {
+    stmt_.bindAll(params_);
+    eof_ = !stmt_.step();
+}
+
+void Result::moveNext() {
+    requireRow();
+    eof_ = !stmt_.step();
+}
+
+long Result::recordCount() {
+    if (!count_) {
+        Statement counter = db_->prepare("SELECT COUNT(*) FROM (" + sql_ + ")");
+        counter.bindAll(params_);
+        counter.step();
+        count_ = static_cast<long>(counter.columnInt(0));
+    }
+    return *count_;
+}
+
+int Result::fieldIndex(std::string_view name) const {
+    const std::string wanted = Lower(name);
+    for (int i = 0; i < stmt_.columnCount(); ++i)
+        if (Lower(stmt_.columnName(i)) == wanted) return i;
+    throw DbError(ErrItemNotFound, "Item not found in this collection: " + std::string(name));
+}
+
+void Result::requireRow() const {
+    if (eof_) throw DbError(ErrNoCurrentRecord, "No current record.");
+}
+
+Value Result::field(std::string_view name) const { return field(fieldIndex(name)); }
+
+Value Result::field(int index) const {
+    requireRow();
+    return stmt_.columnValue(index);
+}
+
+TypeCode Result::fieldType(std::string_view name) const {
+    const int i = fieldIndex(name);
+    if (const auto declared = stmt_.columnDeclaredType(i)) return TypeCodeOfDeclaredType(*declared);
+    return eof_ ? TypeCode::Text : stmt_.columnType(i);
+}
+
+// ---------------------------------------------------------------- TableCursor
+
+TableCursor::TableCursor(Database& db, std::string table) : db_(&db), table_(std::move(table)) {
+    for (const auto& info : db.columns(table_)) {
+        index_.emplace(Lower(info.name), static_cast<int>(columns_.size()));
+        columns_.push_back({info.name, info.type});
+        names_.push_back(info.name);
+    }
+    if (columns_.empty()) throw DbError(SqliteErrorBase + SQLITE_ERROR, "no such table: " + table_);
+    std::string cols, marks, sets;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (i) {
+            cols += ", ";
+            marks += ", ";
+            sets += ", ";
+        }
+        cols += QuoteName(columns_[i].name);
+        marks += "?";
+        sets += QuoteName(columns_[i].name) + " = ?";
+    }
+    insert_ = db.prepare("INSERT INTO " + QuoteName(table_) + " (" + cols + ") VALUES (" + marks + ")");
+    updateRow_ = db.prepare("UPDATE " + QuoteName(table_) + " SET " + sets + " WHERE rowid = ?");
+    pending_.assign(columns_.size(), Value::Null());
+    touched_.assign(columns_.size(), false);
+}
+
+int TableCursor::fieldIndex(std::string_view name) const {
+    const auto it = index_.find(Lower(name));
+    if (it == index_.end()) throw DbError(ErrItemNotFound, "Item not found in this collection: " + std::string(name));
+    return it->second;
+}
+
+void TableCursor::addNew() {
+    mode_ = Mode::AddNew;
+    std::fill(pending_.begin(), pending_.end(), Value::Null());
+}
+
+void TableCursor::open(const std::string& whereClause, std::vector<Value> params) {
+    std::string sql = "SELECT rowid, * FROM " + QuoteName(table_);
+    if (!whereClause.empty()) sql += " WHERE " + whereClause;
+    sql += " ORDER BY rowid";
+    select_ = db_->prepare(sql);
+    select_.bindAll(params);
+    rowAvailable_ = select_.step();
+    if (rowAvailable_) rowid_ = select_.columnInt(0);
+}
+
+void TableCursor::moveNext() {
+    if (!rowAvailable_) throw DbError(ErrNoCurrentRecord, "No current record.");
+    rowAvailable_ = select_.step();
+    if (rowAvailable_) rowid_ = select_.columnInt(0);
+}
+
+Value TableCursor::field(std::string_view name) const { return field(fieldIndex(name)); }
+
+Value TableCursor::field(int index) const {
+    if (!rowAvailable_) throw DbError(ErrNoCurrentRecord, "No current record.");
+    Value v = select_.columnValue(index + 1);
+    if (columns_[index].type == TypeCode::Date && v.isText()) v.kind = ValueKind::Date;
+    return v;
+}
+
+void TableCursor::edit() {
+    if (!rowAvailable_) throw DbError(ErrNoCurrentRecord, "No current record.");
+    mode_ = Mode::Edit;
+    for (size_t i = 0; i < columns_.size(); ++i) pending_[i] = field(static_cast<int>(i));
+}
+
+void TableCursor::setField(int index, const Value& v) {
+    if (mode_ == Mode::None) throw DbError(ErrNoCurrentRecord, "Update without AddNew or Edit.");
+    pending_[index] = v;
+}
+void TableCursor::setField(int index, double v) { setField(index, Value::Number(v)); }
+void TableCursor::setField(int index, std::string_view text) { setField(index, Value::Text(std::string(text))); }
+
+void TableCursor::bindConverted(Statement& stmt, int param, int index, const Value& v) {
+    const Column& column = columns_[index];
+    auto conversionError = [&]() -> DbError {
+        return DbError(ErrDataTypeConversion, "Data type conversion error. (" + table_ + "." + column.name + ")");
+    };
+    if (v.isNull()) {
+        stmt.bindNull(param);
+        return;
+    }
+    switch (column.type) {
+        case TypeCode::Single:
+        case TypeCode::Double: {
+            if (v.isDate()) throw conversionError();
+            double x = 0;
+            try {
+                x = v.asDouble();
+            } catch (const DbError&) {
+                throw conversionError();
+            }
+            if (!std::isfinite(x)) throw conversionError();
+            stmt.bind(param, column.type == TypeCode::Single ? ToSingle(x) : x);
+            return;
+        }
+        case TypeCode::Short:
+        case TypeCode::Long: {
+            if (v.isDate()) throw conversionError();
+            double x = 0;
+            try {
+                x = v.asDouble();
+            } catch (const DbError&) {
+                throw conversionError();
+            }
+            x = std::nearbyint(x);  // halves to even, as the engine converts
+            const double limit = column.type == TypeCode::Short ? 32767.0 : 2147483647.0;
+            if (!(x >= -limit - 1 && x <= limit)) throw DbError(6, "Overflow (" + table_ + "." + column.name + ")");
+            stmt.bind(param, static_cast<std::int64_t>(x));
+            return;
+        }
+        case TypeCode::Date:
+            if (v.isNumber() || !IsWholeIsoDate(v.text)) throw conversionError();
+            stmt.bind(param, std::string_view(v.text));
+            return;
+        case TypeCode::Text:
+            stmt.bind(param, v.asText());
+            return;
+    }
+}
+
+void TableCursor::update() {
+    if (mode_ == Mode::AddNew) {
+        for (size_t i = 0; i < columns_.size(); ++i)
+            bindConverted(insert_, static_cast<int>(i) + 1, static_cast<int>(i), pending_[i]);
+        insert_.run();
+        std::fill(pending_.begin(), pending_.end(), Value::Null());
+    } else if (mode_ == Mode::Edit) {
+        for (size_t i = 0; i < columns_.size(); ++i)
+            bindConverted(updateRow_, static_cast<int>(i) + 1, static_cast<int>(i), pending_[i]);
+        updateRow_.bind(static_cast<int>(columns_.size()) + 1, static_cast<std::int64_t>(rowid_));
+        updateRow_.run();
+    } else {
+        throw DbError(ErrNoCurrentRecord, "Update without AddNew or Edit.");
+    }
+    mode_ = Mode::None;
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+
+Database::Database(Database&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)) {}
+
+Database& Database::operator=(Database&& other) noexcept {
+    if (this != &other) {
+        if (db_) {
+            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(db_);
+        }
+        db_ = std::exchange(other.db_, nullptr);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+Database::~Database() {
+    if (!db_) return;
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+}
+
+void Database::close() {
+    if (!db_) return;
+    sqlite3* db = std::exchange(db_, nullptr);
+    const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) {
+        try {
+            ThrowSqlite(db, rc, "COMMIT " + path_);
+        } catch (...) {
+            sqlite3_close_v2(db);
+            throw;
+        }
+    }
+    sqlite3_close_v2(db);
+}
+
+Database Database::Create(const std::string& path, OpenOptions options) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        throw DbError(3204, "Database already exists: " + path);
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Database db(handle, path);
+    if (rc != SQLITE_OK) ThrowSqlite(handle, rc, path);
+    db.begin(options);
+    return db;
+}
+
+Database Database::Open(const std::string& path, OpenOptions options) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw DbError(3024, "Could not find file '" + path + "'.");
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    Database db(handle, path);
+    if (rc != SQLITE_OK) ThrowSqlite(handle, rc, path);
+    db.begin(options);
+    return db;
+}
+
+void Database::begin(const OpenOptions& options) {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_create_function(db_, "CSng", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CSngFunction, nullptr, nullptr);
+    // Reading the schema version fails at once on a file that is not a database.
+    execute("PRAGMA schema_version");
+    if (!options.journal) {
+        execute("PRAGMA journal_mode = OFF");
+        execute("PRAGMA synchronous = OFF");
+    }
+    execute("PRAGMA cache_size = -65536");
+    execute("PRAGMA temp_store = MEMORY");
+    execute("BEGIN");
+}
+
+void Database::fail(int rc, const std::string& context) const { ThrowSqlite(db_, rc, context); }
+
+void Database::execute(const std::string& sql, const std::vector<Value>& params) {
+    if (params.empty()) {
+        char* message = nullptr;
+        const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) {
+            const std::string text = message ? message : sqlite3_errstr(rc);
+            sqlite3_free(message);
+            const int code = sqlite3_extended_errcode(db_);
+            throw DbError(SqliteErrorBase + (code & 0xff), text + " (" + sql + ")");
+        }
+        return;
+    }
+    Statement stmt = prepare(sql);
+    stmt.bindAll(params);
+    stmt.run();
+}
+
+Statement Database::prepare(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) ThrowSqlite(db_, rc, sql);
+    return Statement(db_, stmt, sql);
+}
+
+Result Database::query(const std::string& sql, std::vector<Value> params) { return Result(*this, sql, std::move(params)); }
+
+Result Database::openTable(const std::string& table) { return Result(*this, "SELECT * FROM " + QuoteName(table), {}); }
+
+bool Database::tableExists(const std::string& table) {
+    Statement stmt = prepare("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE");
+    stmt.bind(1, std::string_view(table));
+    return stmt.step();
+}
+
+std::vector<Database::ColumnInfo> Database::columns(const std::string& table) {
+    std::vector<ColumnInfo> out;
+    Statement stmt = prepare("PRAGMA table_info(" + QuoteName(table) + ")");
+    while (stmt.step()) {
+        ColumnInfo info;
+        info.name = stmt.columnText(1);
+        info.declaredType = stmt.columnText(2);
+        info.type = TypeCodeOfDeclaredType(info.declaredType);
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+std::int64_t Database::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
+
+void Database::selectInto(const std::string& table, const std::string& select, const std::vector<Value>& params,
+                          const std::vector<std::pair<std::string, TypeCode>>& computedTypes) {
+    if (tableExists(table)) throw DbError(ErrTableExists, "Table '" + table + "' already exists.");
+    Statement source = prepare(select);
+    source.bindAll(params);
+    const bool hasRow = source.step();
+    std::string definition;
+    bool convertRows = false;
+    std::vector<TypeCode> types;
+    for (int i = 0; i < source.columnCount(); ++i) {
+        const std::string name = source.columnName(i);
+        std::string declared;
+        if (const auto d = source.columnDeclaredType(i)) {
+            declared = *d;
+        } else {
+            const auto given = std::find_if(computedTypes.begin(), computedTypes.end(),
+                                            [&](const auto& p) { return Lower(p.first) == Lower(name); });
+            TypeCode code = TypeCode::Double;
+            if (given != computedTypes.end()) {
+                code = given->second;
+                if (code == TypeCode::Single || code == TypeCode::Short || code == TypeCode::Long) convertRows = true;
+            } else if (hasRow && sqlite3_column_type(source.stmt_, i) == SQLITE_INTEGER) {
+                code = TypeCode::Long;
+            } else if (hasRow && sqlite3_column_type(source.stmt_, i) == SQLITE_TEXT) {
+                code = TypeCode::Text;
+            }
+            declared = DeclaredTypeOf(code);
+        }
+        types.push_back(TypeCodeOfDeclaredType(declared));
+        if (i) definition += ", ";
+        definition += QuoteName(name) + " " + declared;
+    }
+    source.reset();
+    execute("CREATE TABLE " + QuoteName(table) + " (" + definition + ")");
+    if (!convertRows) {
+        execute("INSERT INTO " + QuoteName(table) + " " + select, params);
+        return;
+    }
+    // Computed SINGLE or whole-number columns: convert value by value, as the cursor does.
+    TableCursor cursor(*this, table);
+    source.bindAll(params);
+    while (source.step()) {
+        cursor.addNew();
+        for (int i = 0; i < source.columnCount(); ++i) cursor.setField(i, source.columnValue(i));
+        cursor.update();
+    }
+}
+
+}  // namespace korvalin::db

@@ -1,0 +1,145 @@
+#include "gui/Form5.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "gui/MenuActions.h"
+#include "shell/Failures.h"
+#include "shell/MainMenu.h"
+#include "shell/Session.h"
+
+namespace korvalin::gui {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+void CommandNotAvailable(MenuContext& ctx) {
+    ctx.session.ui.MessageBox(kNotAvailableText, kAppTitle);
+}
+
+Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), session_(session) {
+    setObjectName("Form5");
+    setWindowTitle(kMainMenuCaption);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const auto& entry : MainMenuEntries()) {
+        auto* button = new QPushButton(entry.caption, this);
+        button->setObjectName(entry.button);
+        button->setMinimumWidth(220);
+        auto* label = new QLabel(entry.description, this);
+        label->setObjectName(entry.label);
+        label->setWordWrap(true);
+        grid->addWidget(button, row, 0, Qt::AlignTop);
+        grid->addWidget(label, row, 1);
+        buttons_[entry.button] = button;
+        const QString name = entry.button;
+        connect(button, &QPushButton::clicked, this, [this, name] { OnCommand(name); });
+        ++row;
+    }
+    // Enter chooses "Select historical data", Escape "Import historical data".
+    buttons_["Command6"]->setDefault(true);
+    auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), this);
+    connect(enter, &QShortcut::activated, buttons_["Command6"], &QPushButton::click);
+    auto* enterPad = new QShortcut(QKeySequence(Qt::Key_Enter), this);
+    connect(enterPad, &QShortcut::activated, buttons_["Command6"], &QPushButton::click);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, buttons_["Command1"], &QPushButton::click);
+
+    auto makeField = [this, grid, &row](const char* name, const char* labelName, const char* heading) {
+        auto* label = new QLabel(heading, this);
+        label->setObjectName(labelName);
+        auto* field = new QLineEdit(this);
+        field->setObjectName(name);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+        ++row;
+        return field;
+    };
+    text1_ = makeField("Text1", "Label1", "Historical file(s) for importing:");
+    text2_ = makeField("Text2", "Label2", "Historical database for stock market analysis:");
+    text3_ = makeField("Text3", "Label3", "Structure");
+
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName("ProgressBar1");
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    grid->addWidget(progressBar_, row, 0, 1, 2);
+
+    setLayout(grid);
+    resize(900, 640);
+    text1_->setText("");
+    text2_->setText("");
+    text3_->setText("1");
+}
+
+void Form5::RefreshDisplayFields() {
+    text1_->setText(Q(session_.ImportPath));
+    text2_->setText(Q(session_.HistoryDbPath));
+    text3_->setText(QString::number(session_.DataStructure));
+}
+
+void Form5::SetCommandsEnabled(bool enabled) {
+    for (auto& [name, button] : buttons_) button->setEnabled(enabled);
+}
+
+void Form5::RunLongOperation(const std::function<void()>& operation) {
+    busy_ = true;
+    SetCommandsEnabled(false);
+    RunUnguarded(session_, operation);
+    SetCommandsEnabled(true);
+    busy_ = false;
+    session_.ui.SetBusy(false);
+    RefreshDisplayFields();
+}
+
+void Form5::OnCommand(const QString& name) {
+    if (busy_) return;
+    MenuContext ctx{session_, *this};
+    auto unguarded = [this](const std::function<void()>& f) { RunUnguarded(session_, f); };
+    if (name == "Command6") {
+        unguarded([&] { SelectHistoricalDataAction(ctx); });
+    } else if (name == "Command1") {
+        if (CheckImportSelected(session_)) ImportHistoricalDataAction(ctx);
+    } else if (name == "Command7") {
+        if (CheckHistorySelected(session_)) unguarded([&] { ShowSplitsSubmenuAction(ctx); });
+    } else if (name == "Command2") {
+        if (CheckHistoryForAnalysis(session_)) unguarded([&] { PerformMarketAnalysisAction(ctx); });
+    } else if (name == "Command3") {
+        if (CheckHistorySelected(session_)) unguarded([&] { ViewResultsAction(ctx); });
+    } else if (name == "Command8") {
+        VerifyPortfolioPickingAction(ctx);
+    } else if (name == "Command4") {
+        unguarded([&] { HelpAction(ctx); });
+    } else if (name == "Command5") {
+        close();
+    }
+    RefreshDisplayFields();
+}
+
+void Form5::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        // Closing in the middle of an import or analysis would leave it half done.
+        event->ignore();
+        return;
+    }
+    if (!ended_) {
+        ended_ = true;
+        EndSession(session_);
+        // Closing the main menu closes every other window and ends the program.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this) w->close();
+        QCoreApplication::quit();
+    }
+    event->accept();
+}
+
+}  // namespace korvalin::gui

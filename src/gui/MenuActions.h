@@ -1,0 +1,29 @@
+#pragma once
+// The actions behind the main menu's buttons, each defined beside the windows of its
+// subsystem. Form5 runs the selection checks first; an action opens its window or runs its
+// long operation (Form5 disables the other commands meanwhile).
+namespace korvalin {
+struct Session;
+}
+
+namespace korvalin::gui {
+
+class Form5;
+
+struct MenuContext {
+    Session& session;
+    Form5& menu;
+};
+
+void SelectHistoricalDataAction(MenuContext& ctx);      // Command6: opens the data selection window
+void ImportHistoricalDataAction(MenuContext& ctx);      // Command1 (ImportPath selected)
+void ShowSplitsSubmenuAction(MenuContext& ctx);         // Command7 (history selected)
+void PerformMarketAnalysisAction(MenuContext& ctx);     // Command2 (history selected): calendar, days check, parameters
+void ViewResultsAction(MenuContext& ctx);               // Command3 (history selected)
+void VerifyPortfolioPickingAction(MenuContext& ctx);    // Command8
+void HelpAction(MenuContext& ctx);                      // Command4
+
+// Tells the user that a command is not built yet.
+void CommandNotAvailable(MenuContext& ctx);
+
+}  // namespace korvalin::gui

@@ -1,0 +1,75 @@
+#include "shell/Failures.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "shell/Errors.h"
+#include "shell/Session.h"
+
+namespace korvalin {
+
+namespace {
+std::string SignedText(long value) { return (value >= 0 ? " " : "") + std::to_string(value); }
+}  // namespace
+
+std::string FatalErrorText(long position, long number, const std::string& description) {
+    return std::string("Korvalin error handler:") + "\n\r" + "Position: " + SignedText(position) +
+           "  Error: " + SignedText(number) + "   " + description;
+}
+
+void ReportFatalError(Session& s, long number, const std::string& description) {
+    s.ui.ErrorBox(FatalErrorText(s.ErrorPosition, number, description), kAppTitle);
+    s.LogFile.CloseAbruptly();
+    s.ui.EndProgram(kExitFatal);
+    std::abort();  // EndProgram never returns
+}
+
+void ReportFatalError(Session& s, const Error& e) { ReportFatalError(s, e.number(), e.description()); }
+
+void RunGuarded(Session& s, const std::function<void()>& operation) {
+    // The failure is reported after the stack has unwound, so every open database has
+    // committed what the operation wrote before the failure.
+    long number = 0;
+    std::string description;
+    try {
+        operation();
+        return;
+    } catch (const Error& e) {
+        number = e.number();
+        description = e.description();
+    } catch (const std::bad_alloc&) {
+        number = err::OutOfMemory;
+        description = StandardErrorDescription(err::OutOfMemory);
+    } catch (const std::exception& e) {
+        number = err::InternalError;
+        description = e.what();
+    }
+    ReportFatalError(s, number, description);
+}
+
+std::string RunTimeErrorText(long number, const std::string& description) {
+    return "Run-time error '" + std::to_string(number) + "':\n\n" + description;
+}
+
+bool RunUnguarded(Session& s, const std::function<void()>& command) {
+    long number = 0;
+    std::string description;
+    try {
+        command();
+        return true;
+    } catch (const Error& e) {
+        number = e.number();
+        description = e.description();
+    } catch (const std::bad_alloc&) {
+        number = err::OutOfMemory;
+        description = StandardErrorDescription(err::OutOfMemory);
+    } catch (const std::exception& e) {
+        number = err::InternalError;
+        description = e.what();
+    }
+    s.ui.SetBusy(false);
+    s.ui.ErrorBox(RunTimeErrorText(number, description), kAppTitle);
+    return false;
+}
+
+}  // namespace korvalin

@@ -1,0 +1,53 @@
+#include "shell/Format.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace korvalin {
+
+std::string RoundDecimalText(double value, int decimals) {
+    if (!std::isfinite(value)) return "0";
+    // glibc prints the exact decimal expansion of the binary value; with enough digits
+    // the text is exact, and rounding it by hand gives half-away-from-zero.
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals + 40, std::fabs(value));
+    std::string digits(buffer);
+    const auto point = digits.find('.');
+    std::string intPart = digits.substr(0, point);
+    std::string frac = digits.substr(point + 1);
+    const bool roundUp = frac[decimals] >= '5';
+    std::string kept = intPart + frac.substr(0, decimals);
+    if (roundUp) {
+        int i = static_cast<int>(kept.size()) - 1;
+        while (i >= 0) {
+            if (kept[i] == '9') {
+                kept[i] = '0';
+                --i;
+            } else {
+                ++kept[i];
+                break;
+            }
+        }
+        if (i < 0) kept.insert(kept.begin(), '1');
+    }
+    const size_t intLen = kept.size() - static_cast<size_t>(decimals);
+    std::string out = kept.substr(0, intLen);
+    if (decimals > 0) out += "." + kept.substr(intLen);
+    bool zero = true;
+    for (char c : out)
+        if (c >= '1' && c <= '9') zero = false;
+    if (value < 0 && !zero) out.insert(out.begin(), '-');
+    return out;
+}
+
+std::string FormatFixed(double value, int decimals, const RegionalSettings& rs) {
+    std::string text = RoundDecimalText(value, decimals);
+    if (decimals > 0) text[text.find('.')] = rs.decimalSeparator;
+    return text;
+}
+
+std::string FormatWholePoint(double value, const RegionalSettings& rs) {
+    return RoundDecimalText(value, 0) + rs.decimalSeparator;
+}
+
+}  // namespace korvalin

@@ -1,0 +1,22 @@
+#pragma once
+// The number renderings of the report and the verification file, written once here.
+// Rounding is half away from zero on the exact binary value of the number, so 2.675
+// (stored as 2.67499999...) prints as 2.67.
+#include <string>
+
+#include "shell/RegionalSettings.h"
+
+namespace korvalin {
+
+// The pattern "0.00" (decimals = 2), "0.0", "0.0000": at least one integer digit, exactly
+// `decimals` decimals, the settings' decimal separator; no minus sign on a rounded zero.
+std::string FormatFixed(double value, int decimals, const RegionalSettings& rs);
+
+// The pattern "0.": the number rounded to a whole number, followed by the decimal separator.
+std::string FormatWholePoint(double value, const RegionalSettings& rs);
+
+// The decimal digits of value rounded half away from zero to `decimals` places, with a
+// point: the shared core of the patterns above.
+std::string RoundDecimalText(double value, int decimals);
+
+}  // namespace korvalin

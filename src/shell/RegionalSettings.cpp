@@ -1,0 +1,346 @@
+#include "shell/RegionalSettings.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace korvalin {
+
+namespace {
+
+RegionalSettings FromQLocale(const QLocale& locale) {
+    RegionalSettings rs;
+    rs.name = locale.name().toStdString();
+    const QString dec = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    rs.decimalSeparator = dec.size() == 1 && dec[0].unicode() < 0x80 ? static_cast<char>(dec[0].unicode()) : '.';
+    // Groups written with a non-ASCII blank are read as a plain blank.
+    if (group.size() == 1 && group[0].unicode() < 0x80) rs.thousandsSeparator = static_cast<char>(group[0].unicode());
+    else if (group.size() == 1 && group[0].isSpace()) rs.thousandsSeparator = ' ';
+    else rs.thousandsSeparator = rs.decimalSeparator == ',' ? '.' : ',';
+    const std::string format = locale.dateFormat(QLocale::ShortFormat).toStdString();
+    const auto d = format.find('d'), m = format.find('M'), y = format.find('y');
+    if (y != std::string::npos && d != std::string::npos && m != std::string::npos) {
+        if (y < m && m < d) rs.dateOrder = DateOrder::YearMonthDay;
+        else if (d < m) rs.dateOrder = DateOrder::DayMonthYear;
+        else rs.dateOrder = DateOrder::MonthDayYear;
+    }
+    for (char c : format) {
+        if (c == '/' || c == '-' || c == '.') {
+            rs.dateSeparator = c;
+            break;
+        }
+    }
+    return rs;
+}
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int DaysInMonth(int y, int m) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
+}
+bool ValidDate(int y, int m, int d) { return y >= 100 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m); }
+
+std::string Trim(std::string_view s) {
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return std::string(s.substr(a, b - a));
+}
+
+int MonthOfName(std::string_view word) {
+    static constexpr std::array<const char*, 12> kNames = {"january", "february", "march",     "april",   "may",      "june",
+                                                           "july",    "august",   "september", "october", "november", "december"};
+    if (word.size() < 3) return 0;
+    std::string lower;
+    for (char c : word) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!lower.empty() && lower.back() == '.') lower.pop_back();
+    for (int i = 0; i < 12; ++i) {
+        const std::string full = kNames[i];
+        if (lower == full || lower == full.substr(0, 3) || (lower == "sept" && i == 8)) return i + 1;
+    }
+    return 0;
+}
+
+// Splits a date text into tokens: runs of digits and runs of letters; separators are
+// kept as characters so the caller can check them.
+struct Token {
+    std::string text;
+    bool digits;
+};
+
+std::optional<int> ExpandYear(const std::string& digits) {
+    if (digits.size() == 4) return std::atoi(digits.c_str());
+    if (digits.size() == 2) {
+        const int y = std::atoi(digits.c_str());
+        return y < kTwoDigitYearPivot ? 2000 + y : 1900 + y;
+    }
+    return std::nullopt;
+}
+
+bool AllDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// Parses "HH:MM" or "HH:MM:SS" (24-hour clock, optional AM/PM suffix).
+bool ParseTime(std::string_view text, DateTime& dt) {
+    std::string t = Trim(text);
+    bool pm = false, am = false;
+    if (t.size() > 2) {
+        std::string tail = t.substr(t.size() - 2);
+        for (auto& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (tail == "PM" || tail == "AM") {
+            pm = tail == "PM";
+            am = !pm;
+            t = Trim(t.substr(0, t.size() - 2));
+        }
+    }
+    int h = 0, m = 0, s = 0;
+    char extra = 0;
+    int n = std::sscanf(t.c_str(), "%d:%d:%d%c", &h, &m, &s, &extra);
+    if (n == 4) return false;
+    if (n < 2) return false;
+    if (n == 2) {
+        // make sure nothing follows the minutes
+        const auto colon = t.find(':');
+        if (!AllDigits(t.substr(0, colon)) || !AllDigits(t.substr(colon + 1))) return false;
+    } else if (n == 3) {
+        const auto c1 = t.find(':');
+        const auto c2 = t.find(':', c1 + 1);
+        if (!AllDigits(t.substr(0, c1)) || !AllDigits(t.substr(c1 + 1, c2 - c1 - 1)) || !AllDigits(t.substr(c2 + 1)))
+            return false;
+    }
+    if (am || pm) {
+        if (h < 1 || h > 12) return false;
+        if (pm && h != 12) h += 12;
+        if (am && h == 12) h = 0;
+    }
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
+    dt.hour = h;
+    dt.minute = m;
+    dt.second = s;
+    dt.hasTime = true;
+    return true;
+}
+
+std::optional<DateTime> ParseDatePart(const std::string& text, const RegionalSettings& rs) {
+    // Tokenise into numbers and words; separators may be '/', '-', '.', ',', ' '.
+    std::vector<Token> tokens;
+    std::vector<char> separators;
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (std::isdigit(c) || std::isalpha(c)) {
+            const bool digits = std::isdigit(c);
+            size_t j = i;
+            while (j < text.size() && (digits ? std::isdigit(static_cast<unsigned char>(text[j]))
+                                              : std::isalpha(static_cast<unsigned char>(text[j]))))
+                ++j;
+            tokens.push_back({text.substr(i, j - i), digits});
+            i = j;
+        } else if (c == '/' || c == '-' || c == '.' || c == ',' || c == ' ') {
+            separators.push_back(static_cast<char>(c));
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (tokens.size() != 3) return std::nullopt;
+    int words = 0;
+    for (const auto& t : tokens) words += t.digits ? 0 : 1;
+    int y = 0, m = 0, d = 0;
+    if (words == 0) {
+        // Numeric dates use one kind of separator, '/', '-' or '.', between the parts.
+        if (separators.size() != 2 || separators[0] != separators[1]) return std::nullopt;
+        const char sep = separators[0];
+        if (sep != '/' && sep != '-' && sep != '.') return std::nullopt;
+        const auto& a = tokens[0].text;
+        const auto& b = tokens[1].text;
+        const auto& c = tokens[2].text;
+        if (a.size() == 4) {  // year first: YYYY-MM-DD in any of the separators
+            if (b.size() > 2 || c.size() > 2) return std::nullopt;
+            y = std::atoi(a.c_str());
+            m = std::atoi(b.c_str());
+            d = std::atoi(c.c_str());
+        } else {
+            if (a.size() > 2 || b.size() > 2) return std::nullopt;
+            std::string yearText, first = a, second = b;
+            if (rs.dateOrder == DateOrder::YearMonthDay) {
+                yearText = a;
+                first = b;
+                second = c;
+                m = std::atoi(first.c_str());
+                d = std::atoi(second.c_str());
+            } else {
+                yearText = c;
+                if (rs.dateOrder == DateOrder::DayMonthYear) {
+                    d = std::atoi(a.c_str());
+                    m = std::atoi(b.c_str());
+                } else {
+                    m = std::atoi(a.c_str());
+                    d = std::atoi(b.c_str());
+                }
+            }
+            if (rs.dateOrder == DateOrder::YearMonthDay && (c.size() > 2)) return std::nullopt;
+            const auto year = ExpandYear(yearText);
+            if (!year) return std::nullopt;
+            y = *year;
+        }
+    } else if (words == 1) {
+        // English month name: "Jan 2 2024", "2-Jan-2024", "January 2, 2024", "2 January 2024".
+        int wordAt = tokens[0].digits ? (tokens[1].digits ? 2 : 1) : 0;
+        if (wordAt == 2) return std::nullopt;
+        m = MonthOfName(tokens[wordAt].text);
+        if (m == 0) return std::nullopt;
+        const std::string& dayText = wordAt == 0 ? tokens[1].text : tokens[0].text;
+        const std::string& yearText = tokens[2].text;
+        if (dayText.size() > 2) return std::nullopt;
+        d = std::atoi(dayText.c_str());
+        const auto year = ExpandYear(yearText);
+        if (!year) return std::nullopt;
+        y = *year;
+    } else {
+        return std::nullopt;
+    }
+    if (!ValidDate(y, m, d)) return std::nullopt;
+    DateTime dt;
+    dt.year = y;
+    dt.month = m;
+    dt.day = d;
+    return dt;
+}
+
+}  // namespace
+
+RegionalSettings RegionalSettings::System() { return FromQLocale(QLocale::system()); }
+
+std::optional<RegionalSettings> RegionalSettings::Named(std::string_view name) {
+    if (name == "C" || name == "POSIX") return RegionalSettings{};
+    const QLocale locale(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    if (locale.language() == QLocale::C) return std::nullopt;
+    return FromQLocale(locale);
+}
+
+std::string DateTime::ToIso() const {
+    char buffer[32];
+    if (hasTime)
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    else
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
+    return buffer;
+}
+
+std::optional<DateTime> DateTime::FromIso(std::string_view iso) {
+    DateTime dt;
+    const std::string text(iso);
+    if (text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d", &dt.year, &dt.month, &dt.day) == 3 &&
+        text[4] == '-' && text[7] == '-' && ValidDate(dt.year, dt.month, dt.day))
+        return dt;
+    if (text.size() == 19 &&
+        std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &dt.year, &dt.month, &dt.day, &dt.hour, &dt.minute,
+                    &dt.second) == 6 &&
+        ValidDate(dt.year, dt.month, dt.day)) {
+        dt.hasTime = true;
+        return dt;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> ParseNumber(std::string_view input, const RegionalSettings& rs) {
+    const std::string text = Trim(input);
+    if (text.empty()) return std::nullopt;
+    std::string plain;  // the number rewritten with a point, for strtod
+    size_t i = 0;
+    if (text[i] == '+' || text[i] == '-') plain += text[i++];
+    // Integer part: digits, optionally grouped by the thousands separator in threes.
+    std::string intPart;
+    int groupLen = -1;  // length of the current group after a separator; -1 before any
+    bool sawDigit = false;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            intPart += c;
+            sawDigit = true;
+            if (groupLen >= 0) ++groupLen;
+            ++i;
+        } else if (c == rs.thousandsSeparator && c != rs.decimalSeparator && sawDigit) {
+            if (groupLen >= 0 && groupLen != 3) return std::nullopt;
+            if (groupLen < 0 && intPart.size() > 3) return std::nullopt;
+            groupLen = 0;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (groupLen >= 0 && groupLen != 3) return std::nullopt;
+    plain += intPart;
+    bool fraction = false;
+    if (i < text.size() && text[i] == rs.decimalSeparator) {
+        plain += '.';
+        ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            plain += text[i++];
+            fraction = true;
+        }
+    }
+    if (!sawDigit && !fraction) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        plain += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+        bool expDigits = false;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            plain += text[i++];
+            expDigits = true;
+        }
+        if (!expDigits) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    const double v = std::strtod(plain.c_str(), nullptr);
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<DateTime> ParseDate(std::string_view input, const RegionalSettings& rs) {
+    const std::string text = Trim(input);
+    if (text.empty()) return std::nullopt;
+    if (auto iso = DateTime::FromIso(text)) return iso;
+    // A time of day after the date: the last blank-separated part containing ':'.
+    const auto colon = text.find(':');
+    if (colon != std::string::npos) {
+        const auto blank = text.rfind(' ', colon);
+        if (blank == std::string::npos) return std::nullopt;
+        auto date = ParseDatePart(Trim(text.substr(0, blank)), rs);
+        if (!date || !ParseTime(text.substr(blank + 1), *date)) return std::nullopt;
+        return date;
+    }
+    return ParseDatePart(text, rs);
+}
+
+std::string ShortDateText(const DateTime& d, const RegionalSettings& rs) {
+    char buffer[32];
+    const char s = rs.dateSeparator;
+    switch (rs.dateOrder) {
+        case DateOrder::DayMonthYear:
+            std::snprintf(buffer, sizeof buffer, "%02d%c%02d%c%04d", d.day, s, d.month, s, d.year);
+            break;
+        case DateOrder::MonthDayYear:
+            std::snprintf(buffer, sizeof buffer, "%d%c%d%c%04d", d.month, s, d.day, s, d.year);
+            break;
+        case DateOrder::YearMonthDay:
+            std::snprintf(buffer, sizeof buffer, "%04d%c%02d%c%02d", d.year, s, d.month, s, d.day);
+            break;
+    }
+    return buffer;
+}
+
+}  // namespace korvalin

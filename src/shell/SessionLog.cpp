@@ -1,0 +1,46 @@
+#include "shell/SessionLog.h"
+
+#include <ctime>
+
+namespace korvalin {
+
+std::string TimeOfDayText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[16];
+    std::strftime(buffer, sizeof buffer, "%H:%M:%S", &local);
+    return buffer;
+}
+
+void SessionLog::Begin(const std::string& path) {
+    path_ = path;
+    file_ = TextFileWriter(path);
+    WriteTimed(kLogBeginText);
+}
+
+void SessionLog::WriteTimed(const std::string& text) {
+    if (!file_.isOpen()) return;
+    file_.writeLine("Time: " + TimeOfDayText() + text);
+    file_.flush();
+}
+
+void SessionLog::WriteLine(const std::string& text) {
+    if (!file_.isOpen()) return;
+    file_.writeLine(text);
+}
+
+void SessionLog::End() {
+    if (!file_.isOpen()) return;
+    WriteTimed(kLogEndText);
+    file_.close();
+}
+
+void SessionLog::CloseAbruptly() noexcept {
+    try {
+        file_.close();
+    } catch (...) {
+    }
+}
+
+}  // namespace korvalin

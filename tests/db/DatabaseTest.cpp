@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "db/Database.h"
+#include "support/TempDir.h"
+
+namespace korvalin::db {
+namespace {
+
+using test::TempDir;
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string path = dir.file("Test.mdb");
+};
+
+TEST_F(DatabaseTest, CursorRoundTripsEveryValueKindWithItsTypeCode) {
+    {
+        Database db = Database::Create(path);
+        db.execute("CREATE TABLE T (Name TEXT, Day DATE, Price DOUBLE, Coef SINGLE, Small SHORT, Big INTEGER)");
+        TableCursor cursor(db, "T");
+        cursor.addNew();
+        cursor.setField("Name", Value::Text("ABC"));
+        cursor.setField("Day", Value::Date("2024-01-02"));
+        cursor.setField("Price", Value::Number(0.1));
+        cursor.setField("Coef", Value::Number(0.1));
+        cursor.setField("Small", Value::Number(2.5));  // whole-number columns round halves to even
+        cursor.setField("Big", Value::Number(-123456789));
+        cursor.update();
+        cursor.addNew();
+        cursor.update();  // a row of nulls
+        db.close();
+    }
+    Database db = Database::Open(path);
+    Result r = db.query("SELECT * FROM T ORDER BY rowid");
+    EXPECT_EQ(r.recordCount(), 2);
+    EXPECT_EQ(r.field("Name"), Value::Text("ABC"));
+    EXPECT_EQ(r.field("day"), Value::Date("2024-01-02"));  // names in any letter case
+    EXPECT_EQ(r.field("Price").number, 0.1);
+    EXPECT_EQ(r.field("Coef").number, static_cast<double>(0.1f));
+    EXPECT_EQ(r.field("Small").number, 2.0);
+    EXPECT_EQ(r.field("Big").number, -123456789.0);
+    const std::pair<const char*, TypeCode> types[] = {{"Name", TypeCode::Text},   {"Day", TypeCode::Date},
+                                                      {"Price", TypeCode::Double}, {"Coef", TypeCode::Single},
+                                                      {"Small", TypeCode::Short},  {"Big", TypeCode::Long}};
+    for (const auto& [name, code] : types) EXPECT_EQ(r.fieldType(name), code) << name;
+    EXPECT_EQ(static_cast<int>(TypeCode::Double), 7);
+    EXPECT_EQ(static_cast<int>(TypeCode::Text), 10);
+    r.moveNext();
+    EXPECT_TRUE(r.field("Name").isNull());
+    EXPECT_TRUE(r.field("Price").isNull());
+    r.moveNext();
+    EXPECT_TRUE(r.eof());
+}
+
+TEST_F(DatabaseTest, CursorRefusesValuesItsColumnsCannotHold) {
+    Database db = Database::Create(path);
+    db.execute("CREATE TABLE T (Day DATE, Price DOUBLE, Small SHORT)");
+    TableCursor cursor(db, "T");
+    const std::pair<const char*, Value> bad[] = {{"Day", Value::Text("2024-13-45x")},
+                                                 {"Price", Value::Text("abc")},
+                                                 {"Small", Value::Number(40000)}};
+    for (const auto& [field, value] : bad) {
+        cursor.addNew();
+        cursor.setField(field, value);
+        EXPECT_THROW(cursor.update(), DbError) << field;
+    }
+    EXPECT_EQ(db.query("SELECT * FROM T").recordCount(), 0);
+}
+
+TEST_F(DatabaseTest, CursorEditsRowsInPlace) {
+    Database db = Database::Create(path);
+    db.execute("CREATE TABLE T (Symbol TEXT, Coef SINGLE)");
+    db.execute("INSERT INTO T VALUES ('A', 1), ('B', 1), ('A', 1)");
+    TableCursor cursor(db, "T");
+    int edited = 0;
+    for (cursor.open("Symbol = ?", {Value::Text("A")}); !cursor.eof(); cursor.moveNext()) {
+        cursor.edit();
+        cursor.setField("Coef", Value::Number(1.0 / 3.0));
+        cursor.update();
+        ++edited;
+    }
+    EXPECT_EQ(edited, 2);
+    Result r = db.query("SELECT Symbol, Coef FROM T ORDER BY rowid");
+    std::vector<double> coefs;
+    for (; !r.eof(); r.moveNext()) coefs.push_back(r.field("Coef").number);
+    EXPECT_EQ(coefs, (std::vector<double>{1.0f / 3.0f, 1.0, 1.0f / 3.0f}));
+}
+
+TEST_F(DatabaseTest, SelectIntoKeepsDeclaredTypesAndRefusesAnExistingTable) {
+    Database db = Database::Create(path);
+    db.execute("CREATE TABLE H (Symbol TEXT, TradeDate DATE, Price DOUBLE, Coef SINGLE)");
+    db.execute("INSERT INTO H VALUES ('A', '2024-01-02', 2, 1), ('A', '2024-01-03', 4, 1), ('B', '2024-01-02', 6, 1)");
+    db.selectInto("T", "SELECT H.*, 7 AS Seven FROM H WHERE Price > ? ORDER BY Symbol", {Value::Number(1)});
+    db.selectInto("Counts", "SELECT Symbol, Count(*) AS N, Sum(Price) AS Total, Min(TradeDate) AS First FROM H GROUP BY Symbol",
+                  {}, {{"First", TypeCode::Date}});
+    const auto cols = db.columns("T");
+    ASSERT_EQ(cols.size(), 5u);
+    EXPECT_EQ(cols[1].declaredType, "DATE");
+    EXPECT_EQ(cols[3].declaredType, "SINGLE");
+    EXPECT_EQ(cols[4].type, TypeCode::Long);
+    const auto counts = db.columns("Counts");
+    EXPECT_EQ(counts[1].type, TypeCode::Long);
+    EXPECT_EQ(counts[2].type, TypeCode::Double);
+    EXPECT_EQ(counts[3].type, TypeCode::Date);
+    Result r = db.query("SELECT * FROM Counts ORDER BY Symbol");
+    EXPECT_EQ(r.field("N").number, 2);
+    EXPECT_EQ(r.field("Total").number, 6);
+    EXPECT_EQ(r.field("First"), Value::Date("2024-01-02"));
+    try {
+        db.selectInto("T", "SELECT * FROM H");
+        FAIL() << "selectInto replaced an existing table";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), ErrTableExists);
+        EXPECT_EQ(e.description(), "Table 'T' already exists.");
+    }
+    EXPECT_EQ(db.query("SELECT * FROM T").recordCount(), 3);
+}
+
+TEST_F(DatabaseTest, TwoTableUpdate) {
+    Database db = Database::Create(path);
+    db.execute("CREATE TABLE History (Symbol TEXT, DateNum INTEGER, SplitsCoef SINGLE)");
+    db.execute("CREATE TABLE Events (Symbol TEXT, DateNum INTEGER, Factor SINGLE)");
+    db.execute("INSERT INTO History VALUES ('A', 1, 1), ('A', 2, 1), ('B', 1, 1)");
+    db.execute("INSERT INTO Events VALUES ('A', 1, 2)");
+    db.execute("UPDATE History SET SplitsCoef = SplitsCoef * Events.Factor FROM Events "
+               "WHERE History.Symbol = Events.Symbol AND History.DateNum <= Events.DateNum");
+    Result r = db.query("SELECT SplitsCoef FROM History ORDER BY Symbol, DateNum");
+    std::vector<double> coefs;
+    for (; !r.eof(); r.moveNext()) coefs.push_back(r.field(0).number);
+    EXPECT_EQ(coefs, (std::vector<double>{2, 1, 1}));
+}
+
+TEST_F(DatabaseTest, SymbolsWithQuotesAndSqlAreStoredUnchanged) {
+    const std::string symbols[] = {"O'BRIEN", "\"QUOTED\"", "A,B", "X'; DROP TABLE T; --", "Ünïcödé"};
+    {
+        Database db = Database::Create(path);
+        db.execute("CREATE TABLE T (Symbol TEXT)");
+        TableCursor cursor(db, "T");
+        for (const auto& s : symbols) {
+            cursor.addNew();
+            cursor.setField("Symbol", Value::Text(s));
+            cursor.update();
+        }
+        for (const auto& s : symbols) db.execute("INSERT INTO T (Symbol) VALUES (?)", {Value::Text(s)});
+    }
+    Database db = Database::Open(path);
+    for (const auto& s : symbols) {
+        Result r = db.query("SELECT Symbol FROM T WHERE Symbol = ?", {Value::Text(s)});
+        EXPECT_EQ(r.recordCount(), 2) << s;
+        EXPECT_EQ(r.field("Symbol").text, s);
+    }
+    EXPECT_TRUE(db.tableExists("T"));
+}
+
+TEST_F(DatabaseTest, ErrorsCarryTheEngineNumberAndMessage) {
+    Database db = Database::Create(path);
+    db.execute("CREATE TABLE T (A TEXT)");
+    struct Case {
+        std::function<void()> run;
+        long number;
+        std::string text;
+    };
+    const Case cases[] = {
+        {[&] { db.execute("SELEC * FROM T"); }, SqliteErrorBase + 1, "syntax error"},
+        {[&] { db.query("SELECT * FROM Missing"); }, SqliteErrorBase + 1, "no such table: Missing"},
+        {[&] { db.query("SELECT * FROM T").field("A"); }, ErrNoCurrentRecord, "No current record."},
+        {[&] { db.execute("INSERT INTO T VALUES ('x')"); db.query("SELECT * FROM T").field("B"); }, ErrItemNotFound, "B"},
+        {[&] { Database::Create(path); }, 3204, "already exists"},
+        {[&] { Database::Open(dir.file("none.mdb")); }, 3024, "none.mdb"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), c.number) << e.description();
+            EXPECT_NE(e.description().find(c.text), std::string::npos) << e.description();
+        }
+    }
+}
+
+TEST_F(DatabaseTest, AFileThatIsNotADatabaseIsRefused) {
+    const std::string text = dir.write("notes.mdb", std::string(4096, 'x'));
+    try {
+        Database::Open(text);
+        FAIL() << "opened a text file as a database";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), SqliteErrorBase + 26);
+    }
+    EXPECT_EQ(test::ReadAll(text), std::string(4096, 'x'));
+}
+
+TEST_F(DatabaseTest, ADatabaseClosedAfterAFailureKeepsWhatWasWrittenBeforeIt) {
+    try {
+        Database db = Database::Create(path, OpenOptions{.journal = false});
+        db.execute("CREATE TABLE T (A INTEGER)");
+        db.execute("INSERT INTO T VALUES (1), (2)");
+        db.execute("INSERT INTO Missing VALUES (3)");
+    } catch (const DbError&) {
+    }
+    Database db = Database::Open(path);
+    EXPECT_EQ(db.query("SELECT * FROM T").recordCount(), 2);
+}
+
+}  // namespace
+}  // namespace korvalin::db

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "gui/Form5.h"
+#include "gui/QtUserInterface.h"
+#include "shell/MainMenu.h"
+#include "shell/Session.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempDir.h"
+
+namespace korvalin::gui {
+namespace {
+
+TEST(Form5, HasEveryCommandWithItsCaptionAndDescription) {
+    test::ScriptedUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    Form5 menu(s);
+    EXPECT_EQ(menu.windowTitle(), "Korvalin - main menu.");
+    for (const auto& e : MainMenuEntries()) {
+        auto* button = menu.findChild<QPushButton*>(e.button);
+        ASSERT_NE(button, nullptr) << e.button;
+        EXPECT_EQ(button->text(), e.caption);
+        auto* label = menu.findChild<QLabel*>(e.label);
+        ASSERT_NE(label, nullptr) << e.label;
+        EXPECT_EQ(label->text(), e.description);
+    }
+    EXPECT_EQ(MainMenuEntries().size(), 8u);
+    EXPECT_EQ(menu.findChild<QLineEdit*>("Text3")->text(), "1");
+    EXPECT_TRUE(menu.findChild<QPushButton*>("Command6")->isDefault());
+    ASSERT_NE(menu.findChild<QProgressBar*>("ProgressBar1"), nullptr);
+}
+
+TEST(Form5, CommandsWithoutASelectionShowTheirWarnings) {
+    test::ScriptedUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    Form5 menu(s);
+    const std::pair<const char*, const char*> expected[] = {
+        {"Command1", kW1Text}, {"Command7", kW3Text}, {"Command2", kW2Text}, {"Command3", kW3Text}};
+    for (const auto& [button, text] : expected) {
+        ui.messages.clear();
+        menu.findChild<QPushButton*>(button)->click();
+        ASSERT_EQ(ui.messages.size(), 1u) << button;
+        EXPECT_EQ(ui.messages[0].text, text) << button;
+        EXPECT_EQ(ui.messages[0].title, "Warning message.");
+    }
+}
+
+TEST(Form5, ExitWritesTheEndOfTheLog) {
+    test::TempDir dir;
+    test::ScriptedUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    StartSession(s, dir.path().string());
+    Form5 menu(s);
+    menu.show();
+    menu.findChild<QPushButton*>("Command5")->click();
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_TRUE(test::ReadAll(dir.file("TorvaneLog.txt")).ends_with(" End of log file.\r\n"));
+}
+
+TEST(QtUserInterface, FileFiltersBecomeQtNameFilters) {
+    EXPECT_EQ(QtNameFilters("EXE files (*.exe)|*.exe"), QStringList{"EXE files (*.exe)"});
+    EXPECT_EQ(QtNameFilters("Text files|*.txt;*.csv|All|*.*"), (QStringList{"Text files (*.txt *.csv)", "All (*.*)"}));
+}
+
+}  // namespace
+}  // namespace korvalin::gui

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "db/Error.h"
+#include "shell/ChooseFile.h"
+#include "shell/Errors.h"
+#include "shell/Failures.h"
+#include "shell/MainMenu.h"
+#include "shell/Session.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempDir.h"
+
+namespace korvalin {
+namespace {
+
+using test::ProgramEnded;
+using test::ReadAll;
+using test::ScriptedUserInterface;
+using test::TempDir;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t p; (p = text.find("\r\n", start)) != std::string::npos; start = p + 2) lines.push_back(text.substr(start, p - start));
+    EXPECT_EQ(start, text.size()) << "text after the last CR LF";
+    return lines;
+}
+
+TEST(SessionLog, EachStartReplacesTheLogAndANormalEndClosesIt) {
+    TempDir dir;
+    for (int run = 0; run < 2; ++run) {
+        ScriptedUserInterface ui;
+        Session s(ui, RegionalSettings{});
+        StartSession(s, dir.path().string());
+        EXPECT_EQ(s.AppDir, dir.path().string() + "/");
+        s.LogFile.WriteTimed(" Import file path: run " + std::to_string(run));
+        EndSession(s);
+    }
+    const auto lines = Lines(ReadAll(dir.file("TorvaneLog.txt")));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0].starts_with("Time: ") && lines[0].ends_with(" Begin of log file.")) << lines[0];
+    EXPECT_TRUE(lines[1].ends_with(" Import file path: run 1")) << lines[1];
+    EXPECT_TRUE(lines[2].ends_with(" End of log file.")) << lines[2];
+}
+
+TEST(SessionLog, StartUpSetsTheDefaults) {
+    TempDir dir;
+    ScriptedUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    s.MoneyFilter = 3;
+    s.DataStructure = 2;
+    s.ImportPath = "x";
+    StartSession(s, dir.path().string());
+    EXPECT_EQ(s.MoneyFilter, 1);
+    EXPECT_EQ(s.MinWindowDays, 5);
+    EXPECT_EQ(s.DataStructure, 1);
+    EXPECT_TRUE(s.ImportPath.empty());
+    EXPECT_TRUE(s.HistoryDbPath.empty());
+    EXPECT_TRUE(s.HistoryDbFile.empty());
+}
+
+TEST(FatalError, TheReportShowsPositionNumberAndDescriptionAndEndsWithoutTheEndLine) {
+    EXPECT_EQ(FatalErrorText(31, 3021, "No current record."),
+              "Korvalin error handler:\n\rPosition:  31  Error:  3021   No current record.");
+    EXPECT_EQ(FatalErrorText(-1, -7, "x"), "Korvalin error handler:\n\rPosition: -1  Error: -7   x");
+
+    TempDir dir;
+    ScriptedUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    StartSession(s, dir.path().string());
+    s.ErrorPosition = 31;
+    bool after = false;
+    try {
+        RunGuarded(s, [&] { throw DbError(3021, "No current record."); });
+        after = true;
+    } catch (const ProgramEnded& end) {
+        EXPECT_EQ(end.status, kExitFatal);
+    }
+    EXPECT_FALSE(after);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, FatalErrorText(31, 3021, "No current record."));
+    EXPECT_EQ(ui.messages[0].title, "Korvalin v2.0");
+    EXPECT_EQ(Lines(ReadAll(dir.file("TorvaneLog.txt"))).size(), 1u);  // no end line
+}
+
+TEST(FatalError, AnUnguardedFailureIsShownAndTheProgramGoesOn) {
+    ScriptedUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    EXPECT_FALSE(RunUnguarded(s, [] { throw FileError(err::FileNotFound, "/x/y.txt"); }));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Run-time error '53':\n\nFile not found: /x/y.txt");
+    EXPECT_TRUE(RunUnguarded(s, [] {}));
+    EXPECT_THROW(CheckedDivide(1.0, 0.0), ArithmeticError);
+}
+
+TEST(MainMenuChecks, WarningsBeforeASelection) {
+    ScriptedUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    EXPECT_FALSE(CheckImportSelected(s));
+    EXPECT_FALSE(CheckHistoryForAnalysis(s));
+    EXPECT_FALSE(CheckHistorySelected(s));
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[0].text, "Select historical file(s) for importing first!");
+    EXPECT_EQ(ui.messages[1].text, "Select historical database for market analysis first!");
+    EXPECT_EQ(ui.messages[2].text, "Select historical database for stock market analysis first!");
+    for (const auto& m : ui.messages) EXPECT_EQ(m.title, "Warning message.");
+    s.ImportPath = "/data/a.txt";
+    s.HistoryDbFile = "History.mdb";
+    ui.messages.clear();
+    EXPECT_TRUE(CheckImportSelected(s));
+    EXPECT_TRUE(CheckHistoryForAnalysis(s));
+    EXPECT_TRUE(CheckHistorySelected(s));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(MainMenuChecks, FewerTradingDaysThanTheMinimumAreRefused) {
+    ScriptedUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    EXPECT_FALSE(CheckTradingDays(s, 3, 6));  // 4 days
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Not enough trading days in the History.mdb (at least  5)");
+    EXPECT_TRUE(CheckTradingDays(s, 3, 7));  // 5 days
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+TEST(ChooseFileFilter, PairsOfDescriptionAndPattern) {
+    const auto f = ParseFileFilter("EXE files (*.exe)|*.exe|Text (*.txt;*.csv)|*.txt;*.csv");
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].description, "EXE files (*.exe)");
+    EXPECT_EQ(f[0].patterns, std::vector<std::string>{"*.exe"});
+    EXPECT_EQ(f[1].patterns, (std::vector<std::string>{"*.txt", "*.csv"}));
+    ScriptedUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    ui.files.push_back("/home/u/a.txt");
+    EXPECT_EQ(ChooseFile(s, "Pick", "Text|*.txt"), "/home/u/a.txt");
+    EXPECT_EQ(ChooseFile(s, "Pick", "Text|*.txt"), "");
+    EXPECT_EQ(ui.fileDialogs[0], "Pick|Text|*.txt");
+}
+
+}  // namespace
+}  // namespace korvalin

@@ -1,0 +1,61 @@
+#pragma once
+// A user interface for tests: records every message, answers questions from queues and
+// turns the end of the program into an exception the test can catch.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "shell/UserInterface.h"
+
+namespace korvalin::test {
+
+// Thrown by EndProgram; deliberately not a std::exception, so no handler of the program catches it.
+struct ProgramEnded {
+    int status;
+};
+
+class ScriptedUserInterface : public UserInterface {
+public:
+    struct Message {
+        std::string text;
+        std::string title;
+        bool error = false;
+    };
+
+    void MessageBox(const std::string& text, const std::string& title) override { messages.push_back({text, title, false}); }
+    void ErrorBox(const std::string& text, const std::string& title) override { messages.push_back({text, title, true}); }
+    std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& defaultText) override {
+        prompts.push_back(prompt);
+        if (inputs.empty()) return std::nullopt;
+        std::string answer = inputs.front();
+        inputs.pop_front();
+        return answer;
+    }
+    std::string ChooseFile(const std::string& title, const std::string& filter) override {
+        fileDialogs.push_back(title + "|" + filter);
+        if (files.empty()) return {};
+        std::string path = files.front();
+        files.pop_front();
+        return path;
+    }
+    void Beep() override { ++beeps; }
+    void SetCaption(const std::string& caption) override { captions.push_back(caption); }
+    void SetProgress(float value) override { progress.push_back(value); }
+    void SetBusy(bool busy) override { this->busy = busy; }
+    void ProcessEvents() override { ++eventsProcessed; }
+    [[noreturn]] void EndProgram(int status) override { throw ProgramEnded{status}; }
+
+    std::vector<Message> messages;
+    std::vector<std::string> prompts;
+    std::vector<std::string> fileDialogs;
+    std::vector<std::string> captions;
+    std::vector<float> progress;
+    std::deque<std::string> inputs;
+    std::deque<std::string> files;
+    int beeps = 0;
+    int eventsProcessed = 0;
+    bool busy = false;
+};
+
+}  // namespace korvalin::test
