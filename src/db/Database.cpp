@@ -99,6 +99,9 @@ void Statement::bind(int i, std::int64_t v) { check(sqlite3_bind_int64(stmt_, i,
 void Statement::bind(int i, std::string_view text) {
     check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
 }
+void Statement::bindStatic(int i, std::string_view text) {
+    check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
+}
 void Statement::bindNull(int i) { check(sqlite3_bind_null(stmt_, i)); }
 
 void Statement::bindAll(const std::vector<Value>& params) {
@@ -250,7 +253,8 @@ int TableCursor::fieldIndex(std::string_view name) const {
 
 void TableCursor::addNew() {
     mode_ = Mode::AddNew;
-    std::fill(pending_.begin(), pending_.end(), Value::Null());
+    // Keeps the strings' storage: appending millions of rows reuses it.
+    for (auto& v : pending_) v.kind = ValueKind::Null;
 }
 
 void TableCursor::open(const std::string& whereClause, std::vector<Value> params) {
@@ -286,10 +290,23 @@ void TableCursor::edit() {
 
 void TableCursor::setField(int index, const Value& v) {
     if (mode_ == Mode::None) throw DbError(ErrNoCurrentRecord, "Update without AddNew or Edit.");
-    pending_[index] = v;
+    Value& p = pending_.at(static_cast<size_t>(index));
+    p.kind = v.kind;
+    p.number = v.number;
+    p.text.assign(v.text);
 }
-void TableCursor::setField(int index, double v) { setField(index, Value::Number(v)); }
-void TableCursor::setField(int index, std::string_view text) { setField(index, Value::Text(std::string(text))); }
+void TableCursor::setField(int index, double v) {
+    if (mode_ == Mode::None) throw DbError(ErrNoCurrentRecord, "Update without AddNew or Edit.");
+    Value& p = pending_.at(static_cast<size_t>(index));
+    p.kind = ValueKind::Number;
+    p.number = v;
+}
+void TableCursor::setField(int index, std::string_view text) {
+    if (mode_ == Mode::None) throw DbError(ErrNoCurrentRecord, "Update without AddNew or Edit.");
+    Value& p = pending_.at(static_cast<size_t>(index));
+    p.kind = ValueKind::Text;
+    p.text.assign(text);
+}
 
 void TableCursor::bindConverted(Statement& stmt, int param, int index, const Value& v) {
     const Column& column = columns_[index];
@@ -331,10 +348,11 @@ void TableCursor::bindConverted(Statement& stmt, int param, int index, const Val
         }
         case TypeCode::Date:
             if (v.isNumber() || !IsWholeIsoDate(v.text)) throw conversionError();
-            stmt.bind(param, std::string_view(v.text));
+            stmt.bindStatic(param, v.text);
             return;
         case TypeCode::Text:
-            stmt.bind(param, v.asText());
+            if (v.isNumber()) stmt.bind(param, v.asText());
+            else stmt.bindStatic(param, v.text);
             return;
     }
 }
@@ -344,7 +362,7 @@ void TableCursor::update() {
         for (size_t i = 0; i < columns_.size(); ++i)
             bindConverted(insert_, static_cast<int>(i) + 1, static_cast<int>(i), pending_[i]);
         insert_.run();
-        std::fill(pending_.begin(), pending_.end(), Value::Null());
+        for (auto& v : pending_) v.kind = ValueKind::Null;
     } else if (mode_ == Mode::Edit) {
         for (size_t i = 0; i < columns_.size(); ++i)
             bindConverted(updateRow_, static_cast<int>(i) + 1, static_cast<int>(i), pending_[i]);
@@ -404,6 +422,8 @@ Database Database::Create(const std::string& path, OpenOptions options) {
     const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Database db(handle, path);
     if (rc != SQLITE_OK) ThrowSqlite(handle, rc, path);
+    // Large pages make the bulk appends of an import about a third faster.
+    db.execute("PRAGMA page_size = 32768");
     db.begin(options);
     return db;
 }

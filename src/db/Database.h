@@ -38,6 +38,8 @@ public:
     void bind(int i, std::int64_t v);
     void bind(int i, std::string_view text);
     void bindNull(int i);
+    // Binds text that stays alive and unchanged until the statement has run.
+    void bindStatic(int i, std::string_view text);
     void bindAll(const std::vector<Value>& params);
 
     // Runs one step: true while a row is available.
