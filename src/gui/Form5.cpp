@@ -59,6 +59,7 @@ Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), session_(sess
         label->setObjectName(labelName);
         auto* field = new QLineEdit(this);
         field->setObjectName(name);
+        field->setReadOnly(true);  // the program shows its state here and never reads it back
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
         ++row;
