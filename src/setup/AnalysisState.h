@@ -13,6 +13,7 @@ struct TradingCalendar {
     long upperDateNum = 0;  // DateNumRange upper
     long HistorySymbolCount = 0;
     std::vector<std::string> TradeDateTexts;  // index 1 .. upper + 10 (index 0 unused)
+    bool HistoryEmpty = false;                // History holds no row, so no DateNum range exists
 };
 
 struct AnalysisWindows {
@@ -70,11 +71,19 @@ inline constexpr short kFlagCandidate = 0;
 inline constexpr short kFlagSleeping = -2;
 inline constexpr short kFlagExcluded = -4;
 
+// The first SeriesMatrix column of the polynomial trend basis.
+inline constexpr int kTrendBasisColumn = 101;
+
 struct AnalysisState {
     TradingCalendar Calendar;
     AnalysisWindows Windows;
     WorkingMatrices Matrices;
     float CorrelationLimit = 0.0f;
+
+    // Trend fit parameters, chosen by the driver from the analysed window's length.
+    int TrendTermCount = 0;
+    float TrendTolerance = 0.0f;
+    int TrendBasisColumn = kTrendBasisColumn;
 };
 
 }  // namespace korvalin

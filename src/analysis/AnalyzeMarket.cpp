@@ -1,0 +1,135 @@
+#include "analysis/AnalyzeMarket.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "analysis/RelativeQuality.h"
+#include "analysis/TrendApproximation.h"
+#include "db/Database.h"
+#include "setup/WorkingMatrices.h"
+#include "shell/Errors.h"
+#include "shell/Failures.h"
+#include "shell/Progress.h"
+#include "shell/Session.h"
+
+namespace korvalin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMostTrendTerms = 50;
+constexpr float kLongWindowTolerance = 0.0002f;
+
+// Deletes the file when present and creates a new, empty database at its place.
+void CreateFreshDatabase(const std::string& path) {
+    std::error_code ec;
+    if (fs::exists(path, ec) && !fs::remove(path, ec)) throw FileError(err::PathFileAccess, path, ec.message());
+    db::Database db = db::Database::Create(path, db::OpenOptions{.journal = false});
+    db.close();
+}
+
+}  // namespace
+
+TrendParameters ChooseTrendParameters(long n) {
+    if (n >= 5 && n <= 6) return {3, 0.00002f};
+    if (n >= 7 && n <= 10) return {4, 0.00004f};
+    if (n >= 11 && n <= 20) return {5, 0.00008f};
+    if (n >= 21 && n <= 30) return {6, 0.00016f};
+    const double terms = std::nearbyint(static_cast<double>(n) / 5.0);  // halves to even
+    return {static_cast<int>(std::min(terms, static_cast<double>(kMostTrendTerms))), kLongWindowTolerance};
+}
+
+int MoneyCategoryLevels(int stockCount) {
+    if (stockCount <= 50) return 1;
+    if (stockCount <= 200) return 2;
+    if (stockCount <= 600) return 3;
+    if (stockCount <= 2000) return 4;
+    return 5;
+}
+
+void PrepareResultsFolder(const std::string& resultsDir) {
+    std::error_code ec;
+    const fs::path dir(resultsDir);
+    if (fs::is_directory(dir, ec)) {
+        for (const auto& entry : fs::directory_iterator(dir, ec)) {
+            if (entry.is_directory(ec)) continue;
+            if (!fs::remove(entry.path(), ec) && ec)
+                throw FileError(err::PathFileAccess, entry.path().string(), ec.message());
+        }
+        if (ec) throw FileError(err::PathFileAccess, resultsDir, ec.message());
+        return;
+    }
+    if (!fs::create_directories(dir, ec) && ec) throw FileError(err::PathNotFound, resultsDir, ec.message());
+}
+
+void RunAnalysis(Session& s) {
+    AllocateMatrices(s.Analysis.Matrices, s.Analysis.Calendar.HistorySymbolCount, s.Analysis.Windows.DayCount);
+    AnalyzeMarket(s);
+}
+
+void AnalyzeMarket(Session& s) {
+    RunGuarded(s, [&] { AnalyzeMarketSteps(s); });
+}
+
+void AnalyzeMarketSteps(Session& s) {
+    AnalysisState& a = s.Analysis;
+    ProgressReset(s);
+
+    const TrendParameters trend = ChooseTrendParameters(a.Windows.AnalyzeTo - a.Windows.AnalyzeFrom + 1);
+    a.TrendTermCount = trend.termCount;
+    a.TrendTolerance = trend.tolerance;
+    BuildTrendBasis(s, kTrendBasisColumn, a.TrendTermCount);
+
+    PrepareResultsFolder(s.ResultsDir);
+    CreateFreshDatabase(s.ResultsDbPath);
+
+    BuildRelativeAndQuality(s);
+    LoadRelativeSeries(s, kRelPriceColumn);
+    LoadQualityMatrix(s);
+    ProgressReset(s);
+
+    // Money-volume categories, the filters and the membership flags.
+    if (a.Matrices.StockCount > 0) {
+        [[maybe_unused]] const int levels = MoneyCategoryLevels(a.Matrices.StockCount);
+        // SplitIntoCategories(s, 6, 23, levels);
+        // WriteIntervalsTable(s, "DVintervals", "AverageDayMoney", "0.");
+    }
+    // SplitIntoCategories(s, 6, 20, 3);
+    // SplitIntoCategories(s, 9, 21, 3);
+    // SplitIntoCategories(s, 10, 22, 3);
+    ProgressReset(s);
+    // WriteQualityNew(s);
+    // ApplyMoneyFilter(s);
+
+    // Trend groups; a negative correlation limit disables them.
+    if (a.CorrelationLimit >= 0.0f) {
+        ReplaceSeriesByTrend(s, a.TrendTolerance, 1);
+        // BuildCorrelations(s, s.ResultsDbPath, "Correlations", a.CorrelationLimit);
+        // BuildTrendGroups(s, s.ResultsDbPath);
+        // BuildTgroupAnalysis(s);
+        // BuildTGroupSeries(s);
+        // PaintSeriesCharts(s, "TgroupSeries", "ChartName");
+    }
+
+    // Categories: statistics and charts.
+    // BuildCategoryAnalysis(s);
+    // BuildCategorySeries(s);
+    // PaintSeriesCharts(s, "CategorySeries", "CategoryName");
+
+    // The three portfolios.
+    // for (const char* n : {"1", "2", "3"}) {
+    //     SelectPortfolio(s, n);
+    //     BuildPortfolioAnalysis(s, n);
+    //     PaintSeriesCharts(s, std::string("Portfolio") + n + "Serie", "ChartName");
+    // }
+
+    // WriteResultsReport(s);
+
+    s.ui.ProcessEvents();
+    ProgressEnd(s);
+}
+
+}  // namespace korvalin

@@ -1,0 +1,40 @@
+#pragma once
+// The analysis driver: one complete stock market analysis for the current windows, from
+// the trend basis to the report, in a fixed order of steps.
+#include <string>
+
+namespace korvalin {
+
+struct Session;
+
+// Number of basis polynomials and tolerance of the trend fits for n analysed days:
+// 5-6 -> 3, 0.00002; 7-10 -> 4, 0.00004; 11-20 -> 5, 0.00008; 21-30 -> 6, 0.00016;
+// otherwise n / 5 rounded (halves to even), at most 50, with 0.0002.
+struct TrendParameters {
+    int termCount;
+    float tolerance;
+};
+TrendParameters ChooseTrendParameters(long analyzedDays);
+
+// Levels of the money-volume categories by the number of loaded stocks:
+// 1-50 -> 1, 51-200 -> 2, 201-600 -> 3, 601-2000 -> 4, more -> 5.
+int MoneyCategoryLevels(int stockCount);
+
+// Deletes every file in the results folder when it holds any, creates it when missing.
+// Sub-folders are left alone. Throws FileError when a file cannot be deleted or the
+// folder cannot be created.
+void PrepareResultsFolder(const std::string& resultsDir);
+
+// Entry of the parameters dialog's "Continue": allocates the matrices for
+// HistorySymbolCount stocks and DayCount days, then runs AnalyzeMarket.
+void RunAnalysis(Session& s);
+
+// The guarded driver: expects the windows and CorrelationLimit set and the matrices
+// allocated with at least DayCount + 10 rows. Any failure ends the program through
+// ReportFatalError with the last ErrorPosition.
+void AnalyzeMarket(Session& s);
+
+// The driver's steps without the guard, for callers that guard themselves (and tests).
+void AnalyzeMarketSteps(Session& s);
+
+}  // namespace korvalin

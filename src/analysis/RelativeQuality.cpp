@@ -1,0 +1,331 @@
+// Quality indicators of one stock over the analysed rows a .. b (N displayed rows,
+// n = b - a + 1), from the split-adjusted price P (column 2, gap-filled) and volume V
+// (column 1). All computed in double from the 32-bit values, sums in row order, each
+// rounded to 32-bit when stored:
+//   Q1  trend polynomials taken for P minus 1 (1 when P has no energy)
+//   Q2  P(a)                         Q3  100 (P(b) - Q2) / Q2
+//   Q4  100 sqrt(s) / m, s = mean (P - L)^2 about the line L joining P(a) and P(b),
+//       m = mean P; 0 unless s > 0 and m > 0
+//   Q5  100, or 100 Q4 / (Q3 + Q4) when Q3 > 0
+//   Q6  mean of P V                  Q7  100 (P(N) - Q2) / Q2
+//   Q8  100 (P(N) - P(b)) / P(b) when N > b, else 0
+//   Q9  100 (P(b) - Pmax) / Pmax     Q10 100 (P(b) - Pmin) / P(b)
+//   Q12 mean V, or the mean over all N rows when that is 0
+//   Q13 100 n slope / mean V of the regression of V on the row number (0 when undefined)
+//   Q14 100 sqrt(variance of V) / mean V (0 when undefined)
+// The other indicators stay 0 here.
+#include "analysis/RelativeQuality.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "analysis/TrendApproximation.h"
+#include "db/Database.h"
+#include "import/HistorySchema.h"
+#include "setup/WorkingMatrices.h"
+#include "shell/Errors.h"
+#include "shell/Progress.h"
+#include "shell/Session.h"
+
+namespace korvalin {
+
+namespace {
+
+constexpr long kPositionOpenHistory = 8;
+constexpr long kPositionEvaluate = 9;
+constexpr long kPositionLoadRelative = 10;
+constexpr long kPositionLoadQuality = 11;
+
+constexpr const char* kInsertRelativeSql = "INSERT INTO Relative(Symbol, DateNum, RelPrice, RelVolume) VALUES (?, ?, ?, ?)";
+constexpr const char* kInsertQualitySql =
+    "INSERT INTO Quality(Symbol, Q1, Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9, Q10,  Q11, Q12, Q13, Q14, Q15, Q16, Q17, Q18, "
+    "Q19, Q20,  Q21, Q22, Q23, Q24, Q25, Q26, Q27, Q28, Q29, Q30 )  VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?); ";
+
+std::string Num(long v) { return std::to_string(v); }
+
+void ClearWorkColumns(WorkingMatrices& m) {
+    for (int c = 1; c <= kWorkColumnsCleared; ++c) ClearColumn(m, c);
+}
+
+// Writes the evaluated stock's rows and indicators; the work columns are cleared after.
+class StockWriter {
+public:
+    explicit StockWriter(db::Database& results)
+        : relative_(results.prepare(kInsertRelativeSql)), quality_(results.prepare(kInsertQualitySql)) {}
+
+    void Finish(Session& s, const std::string& symbol) {
+        AnalysisState& a = s.Analysis;
+        WorkingMatrices& m = a.Matrices;
+        FillPriceGaps(m, a.Windows);
+        const QualityValues q = ComputeStockQuality(a);
+        const float* relPrice = m.SeriesMatrix.Column(kRelativePriceColumn);
+        const float* relVolume = m.SeriesMatrix.Column(kRelativeVolumeColumn);
+        for (long r = 1; r <= a.Windows.DayCount; ++r) {
+            relative_.bind(1, std::string_view(symbol));
+            relative_.bind(2, static_cast<std::int64_t>(a.Windows.DisplayFrom + r - 1));
+            relative_.bind(3, static_cast<double>(relPrice[r - 1]));
+            relative_.bind(4, static_cast<double>(relVolume[r - 1]));
+            relative_.run();
+        }
+        quality_.bind(1, std::string_view(symbol));
+        for (int k = 0; k < kQualityRows; ++k) quality_.bind(k + 2, static_cast<double>(q[static_cast<std::size_t>(k)]));
+        quality_.run();
+        ClearWorkColumns(m);
+    }
+
+private:
+    db::Statement relative_;
+    db::Statement quality_;
+};
+
+}  // namespace
+
+void FillPriceGaps(WorkingMatrices& m, const AnalysisWindows& w) {
+    float* p = m.SeriesMatrix.Column(kPriceColumn);
+    const long n = w.DayCount;
+    float last = 0.0f;
+    for (long r = 0; r < n; ++r) {
+        if (p[r] == 0.0f) p[r] = last;
+        else if (p[r] > 0.0f) last = p[r];
+    }
+    last = 0.0f;
+    for (long r = n - 1; r >= 0; --r) {
+        if (p[r] == 0.0f) p[r] = last;
+        else if (p[r] > 0.0f) last = p[r];
+    }
+}
+
+QualityValues ComputeStockQuality(AnalysisState& a) {
+    WorkingMatrices& m = a.Matrices;
+    const AnalysisWindows& w = a.Windows;
+    const long from = w.AnalyzeFrom, to = w.AnalyzeTo, rows = w.DayCount;
+    const double n = static_cast<double>(to - from + 1);
+    const float* pc = m.SeriesMatrix.Column(kPriceColumn);
+    const float* vc = m.SeriesMatrix.Column(kVolumeColumn);
+    auto P = [pc](long r) { return static_cast<double>(pc[r - 1]); };
+    auto V = [vc](long r) { return static_cast<double>(vc[r - 1]); };
+
+    std::array<double, kQualityRows + 1> q{};  // q[k] is Qk
+
+    const float energy = AnalyzedInnerProduct(m, w, kPriceColumn, kPriceColumn);
+    const int taken = FitTrendTerms(m, w, a.TrendBasisColumn, a.TrendTermCount, a.TrendTolerance, kPriceColumn, 0);
+    q[1] = energy > 0.0f ? taken - 1 : 1;
+
+    q[2] = P(from);
+    q[3] = 100.0 * CheckedDivide(P(to) - q[2], q[2], "Q3");
+
+    {
+        const double slope = CheckedDivide(P(to) - P(from), static_cast<double>(to - from), "Q4");
+        double sumP = 0.0, sumD = 0.0;
+        for (long r = from; r <= to; ++r) {
+            const double line = P(from) + static_cast<double>(r - from) * slope;
+            const double d = P(r) - line;
+            sumP += P(r);
+            sumD += d * d;
+        }
+        const double mean = sumP / n, s = sumD / n;
+        q[4] = (s > 0.0 && mean > 0.0) ? 100.0 * std::sqrt(s) / mean : 0.0;
+    }
+    q[5] = q[3] > 0.0 ? 100.0 * q[4] / (q[3] + q[4]) : 100.0;
+    {
+        double money = 0.0;
+        for (long r = from; r <= to; ++r) money += P(r) * V(r);
+        q[6] = money / n;
+    }
+    q[7] = 100.0 * CheckedDivide(P(rows) - q[2], q[2], "Q7");
+    q[8] = rows > to ? 100.0 * CheckedDivide(P(rows) - P(to), P(to), "Q8") : 0.0;
+    {
+        double high = P(from), low = P(from);
+        for (long r = from; r <= to; ++r) {
+            high = std::max(high, P(r));
+            low = std::min(low, P(r));
+        }
+        q[9] = 100.0 * CheckedDivide(P(to) - high, high, "Q9");
+        q[10] = 100.0 * CheckedDivide(P(to) - low, P(to), "Q10");
+    }
+    {
+        double sumV = 0.0;
+        for (long r = from; r <= to; ++r) sumV += V(r);
+        q[12] = sumV / n;
+        if (q[12] == 0.0) {
+            double all = 0.0;
+            for (long r = 1; r <= rows; ++r) all += V(r);
+            q[12] = rows > 0 ? all / static_cast<double>(rows) : 0.0;
+        }
+    }
+    {
+        double sumR = 0.0, sumR2 = 0.0, sumV = 0.0, sumV2 = 0.0, sumRV = 0.0;
+        for (long r = from; r <= to; ++r) {
+            const double x = static_cast<double>(r);
+            sumR += x;
+            sumR2 += x * x;
+            sumV += V(r);
+            sumV2 += V(r) * V(r);
+            sumRV += x * V(r);
+        }
+        const double meanR = sumR / n, meanV = sumV / n;
+        const double var = sumR2 / n - meanR * meanR;
+        const double cov = sumRV / n - meanV * meanR;
+        q[13] = (var > 0.0 && meanV > 0.0) ? 100.0 * n * (cov / var) / meanV : 0.0;
+        const double spread = sumV2 / n - meanV * meanV;
+        q[14] = (spread > 0.0 && meanV > 0.0) ? 100.0 * std::sqrt(spread) / meanV : 0.0;
+    }
+
+    const float priceFactor = q[2] > 0.0 ? static_cast<float>(100.0 / q[2]) : 0.0f;
+    const float volumeFactor = q[12] > 0.0 ? static_cast<float>(100.0 / q[12]) : 0.0f;
+    AddScaledColumn(m, kRelativePriceColumn, priceFactor, kPriceColumn);
+    AddScaledColumn(m, kRelativeVolumeColumn, volumeFactor, kVolumeColumn);
+
+    QualityValues out{};
+    for (int k = 1; k <= kQualityRows; ++k) out[static_cast<std::size_t>(k - 1)] = static_cast<float>(q[static_cast<std::size_t>(k)]);
+    return out;
+}
+
+void BuildRelativeAndQuality(Session& s) {
+    AnalysisState& a = s.Analysis;
+    WorkingMatrices& m = a.Matrices;
+    const AnalysisWindows& w = a.Windows;
+    ClearWorkColumns(m);
+    s.ErrorPosition = kPositionOpenHistory;
+
+    db::Database history = db::Database::Open(s.HistoryDbPath);
+    const std::string table = db::QuoteName(s.HistoryDbName.empty() ? history::kHistoryDbName : s.HistoryDbName);
+    // Records after DisplayTo would be skipped anyway without ending a stock, so the
+    // query leaves them out.
+    const std::string where = " WHERE DateNum>=" + Num(w.DisplayFrom) + " AND DateNum<=" + Num(w.DisplayTo);
+    {
+        db::Statement count = history.prepare("SELECT COUNT(*) FROM " + table + where);
+        count.step();
+        ProgressBegin(s, static_cast<long>(count.columnInt(0)));
+    }
+    db::Statement records =
+        history.prepare(" SELECT Symbol, DateNum, Price, Volume, SplitsCoef FROM " + table + where + " ORDER BY Symbol, DateNum;  ");
+
+    s.ErrorPosition = kPositionEvaluate;
+    db::Database results = db::Database::Open(s.ResultsDbPath, db::OpenOptions{.journal = false});
+    results.execute(kCreateQualitySql);
+    results.execute(kCreateRelativeSql);
+    StockWriter writer(results);
+
+    m.StockCount = 0;
+    std::string current;
+    bool haveCurrent = false;  // a stock is being evaluated (an empty symbol is a symbol too)
+    float* volume = m.SeriesMatrix.Column(kVolumeColumn);
+    float* price = m.SeriesMatrix.Column(kPriceColumn);
+    auto store = [&](long r) {
+        const double coef = records.columnDouble(4);
+        volume[r - 1] = static_cast<float>(records.columnDouble(3) * coef);
+        price[r - 1] = static_cast<float>(CheckedDivide(records.columnDouble(2), coef, "SplitsCoef"));
+    };
+    while (records.step()) {
+        ProgressStep(s);
+        const long dateNum = static_cast<long>(records.columnInt(1));
+        if (dateNum < w.DisplayFrom || dateNum > w.DisplayTo) continue;
+        const long r = dateNum - w.DisplayFrom + 1;
+        std::string symbol = records.columnText(0);
+        if (haveCurrent && symbol == current) {
+            if (r < m.DayCapacity) store(r);
+            continue;
+        }
+        if (haveCurrent) writer.Finish(s, current);
+        haveCurrent = false;
+        // Beyond the capacity a symbol is not taken at all, so its records cannot mix
+        // into the last stock taken.
+        if (m.StockCount < m.StockCapacity) {
+            ++m.StockCount;
+            if (r < m.DayCapacity) store(r);
+            current = std::move(symbol);
+            haveCurrent = true;
+        }
+    }
+    if (haveCurrent) writer.Finish(s, current);
+
+    records = db::Statement();
+    history.close();
+    results.close();
+    s.ui.ProcessEvents();
+    ProgressEnd(s);
+}
+
+void LoadRelativeSeries(Session& s, const std::string& columnName) {
+    AnalysisState& a = s.Analysis;
+    WorkingMatrices& m = a.Matrices;
+    const AnalysisWindows& w = a.Windows;
+    ProgressReset(s);
+    s.ErrorPosition = kPositionLoadRelative;
+
+    db::Database results = db::Database::Open(s.ResultsDbPath, db::OpenOptions{.journal = false});
+    const std::string where = " WHERE Relative.DateNum >=" + Num(w.DisplayFrom);
+    {
+        db::Statement count = results.prepare("SELECT COUNT(*) FROM Relative " + where);
+        count.step();
+        ProgressBegin(s, static_cast<long>(count.columnInt(0)));
+    }
+    db::Statement records = results.prepare("SELECT Symbol, " + db::QuoteName(columnName) + ", DateNum FROM Relative " +
+                                            where + " ORDER BY Symbol, DateNum; ");
+    m.StockCount = 0;
+    std::string current;
+    bool taking = false;  // the current symbol has a column
+    bool haveCurrent = false;
+    float* column = nullptr;
+    while (records.step()) {
+        ProgressStep(s);
+        const long dateNum = static_cast<long>(records.columnInt(2));
+        if (dateNum < w.DisplayFrom || dateNum > w.DisplayTo) continue;
+        const long r = dateNum - w.DisplayFrom + 1;
+        const float value = static_cast<float>(records.columnDouble(1));
+        std::string symbol = records.columnText(0);
+        if (haveCurrent && symbol == current) {
+            if (taking && r < m.DayCapacity) column[r - 1] = value;
+            continue;
+        }
+        taking = m.StockCount < m.StockCapacity;
+        if (taking) {
+            ++m.StockCount;
+            const int c = m.StockColumnBase + m.StockCount;
+            column = m.SeriesMatrix.Column(c);
+            if (r < m.DayCapacity) column[r - 1] = value;
+            m.SymbolNames[static_cast<std::size_t>(c)] = symbol;
+        }
+        current = std::move(symbol);
+        haveCurrent = true;
+    }
+    records = db::Statement();
+    results.close();
+    s.ui.ProcessEvents();
+    ProgressEnd(s);
+}
+
+void LoadQualityMatrix(Session& s) {
+    WorkingMatrices& m = s.Analysis.Matrices;
+    ProgressReset(s);
+    s.ErrorPosition = kPositionLoadQuality;
+
+    // Symbol -> stock column; with equal symbols the last column wins.
+    std::unordered_map<std::string, int> columnOf;
+    for (int c = m.StockColumnBase + 1; c <= m.StockColumnBase + m.StockCount; ++c)
+        columnOf[m.SymbolNames[static_cast<std::size_t>(c)]] = c;
+
+    db::Database results = db::Database::Open(s.ResultsDbPath, db::OpenOptions{.journal = false});
+    {
+        db::Statement count = results.prepare("SELECT COUNT(*) FROM Quality");
+        count.step();
+        ProgressBegin(s, static_cast<long>(count.columnInt(0)));
+    }
+    db::Statement records = results.prepare("SELECT Quality.* FROM Quality ORDER BY Symbol; ");
+    while (records.step()) {
+        ProgressStep(s);
+        const auto found = columnOf.find(records.columnText(0));
+        if (found == columnOf.end()) continue;
+        for (int k = 1; k <= kQualityRows; ++k)
+            m.QualityMatrix(k, found->second) = static_cast<float>(records.columnDouble(k));
+    }
+    records = db::Statement();
+    results.close();
+    s.ui.ProcessEvents();
+    ProgressEnd(s);
+}
+
+}  // namespace korvalin
