@@ -1,0 +1,142 @@
+#include "splits/SplitCoefficients.h"
+
+#include "db/Database.h"
+#include "import/HistorySchema.h"
+#include "shell/Errors.h"
+#include "shell/Progress.h"
+#include "shell/Session.h"
+#include "splits/CoefficientRuns.h"
+#include "splits/HistoryWalk.h"
+#include "splits/SplitsText.h"
+
+namespace korvalin::splits {
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+// Setting every coefficient to 1; rows that already hold 1 are left as they are.
+constexpr const char* kResetCoefficients = " UPDATE History SET SplitsCoef=1 WHERE SplitsCoef IS NOT 1 ";
+// Every row on the day of an event of its stock takes the event's factor.
+constexpr const char* kApplyEvents =
+    " UPDATE History SET SplitsCoef=CSng(SplitsEvents.SplitsCoef) FROM SplitsEvents "
+    " WHERE History.Symbol=SplitsEvents.Symbol "
+    " AND History.TradeDate=SplitsEvents.TradeDate; ";
+constexpr const char* kBadEvents =
+    "SELECT Symbol, TradeDate, SplitsCoef FROM SplitsEvents "
+    "WHERE SplitsCoef IS NULL OR typeof(SplitsCoef) NOT IN ('integer', 'real') OR NOT (SplitsCoef > 0) "
+    "ORDER BY rowid LIMIT 1";
+constexpr const char* kTradeDateOfRow = "SELECT TradeDate FROM History WHERE rowid = ?";
+
+long RowCount(db::Database& db) {
+    db::Statement count = db.prepare("SELECT COUNT(*) FROM History");
+    count.step();
+    return static_cast<long>(count.columnInt(0));
+}
+
+// A factor that is not a positive number would put zeros, signs or nulls into every older
+// coefficient; such an event is refused before History is touched.
+void CheckEventFactors(db::Database& db, const RegionalSettings& rs) {
+    db::Statement bad = db.prepare(kBadEvents);
+    if (!bad.step()) return;
+    const db::Value factor = bad.columnValue(2);
+    throw Error(err::InvalidArgument, "The split factor of " + bad.columnText(0) + " on " +
+                                          LogTradeDateText(bad.columnValue(1), rs) + " in SplitsEvents is " +
+                                          (factor.isNull() ? std::string("empty") : "'" + factor.asText() + "'") +
+                                          ", not a positive number.");
+}
+
+}  // namespace
+
+std::string SplitsListEntry(const std::string& symbol, const db::Value& tradeDate, double factor,
+                            const RegionalSettings& rs) {
+    return "   " + PadCut(symbol, 15) + "  " + ListTradeDateText(tradeDate, rs) + "  " + PadCut(SignPlaceText(factor), 30);
+}
+
+long UpdateSplitsCoefficients(Session& s, const std::string& databasePath) {
+    ProgressReset(s);
+    s.ErrorPosition = kUpdateSplitsPosition;
+    db::Database db = db::Database::Open(databasePath);
+    CheckEventFactors(db, s.Regional);
+    db.execute(kResetCoefficients);
+    db.execute(kApplyEvents);
+
+    const WalkSpec spec{history::kTradeDate, {history::kSplitsCoef}};
+    CoefficientRuns runs;
+    long rows = 0;
+    for (WalkMode mode : {WalkMode::StorageOrder, WalkMode::Sorted}) {
+        runs = CoefficientRuns{};
+        rows = 0;
+        ProgressBegin(s, RowCount(db));
+        double cumulative = 1.0;
+        const bool complete = WalkHistory(db, spec, mode, [&](const std::string&, bool newStock, const WalkRow& row) {
+            ProgressStep(s);
+            ++rows;
+            if (newStock) {
+                cumulative = 1.0;
+                return;
+            }
+            cumulative = row.a * cumulative;
+            const double stored = db::ToSingle(cumulative);
+            if (row.aNull || stored != row.a) runs.Add(row.rowid, stored);
+        });
+        if (complete) break;
+    }
+    runs.Apply(db);
+    db.close();
+    ProgressEnd(s);
+    return rows;
+}
+
+void RemoveSplitsCoefficients(Session& s, const std::string& databasePath) {
+    ProgressReset(s);
+    s.ErrorPosition = kRemoveSplitsPosition;
+    db::Database db = db::Database::Open(databasePath);
+    db.execute(kResetCoefficients);
+    db.close();
+    ProgressEnd(s);
+}
+
+long BuildSplitsList(Session& s, const std::string& databasePath) {
+    ProgressReset(s);
+    const std::string dots(kSplitsListDots, '.');
+    s.SplitsListText = std::string(kSplitsListTitle) + kLineEnd + dots + kLineEnd;
+    s.ErrorPosition = kBuildSplitsListPosition;
+    db::Database db = db::Database::Open(databasePath);
+
+    struct Entry {
+        std::string symbol;
+        std::int64_t rowid;
+        double factor;
+    };
+    std::vector<Entry> entries;
+    const WalkSpec spec{history::kTradeDate, {history::kSplitsCoef}};
+    for (WalkMode mode : {WalkMode::StorageOrder, WalkMode::Sorted}) {
+        entries.clear();
+        ProgressBegin(s, RowCount(db));
+        double previous = 1.0;
+        const bool complete = WalkHistory(db, spec, mode, [&](const std::string& symbol, bool newStock, const WalkRow& row) {
+            ProgressStep(s);
+            if (newStock) {
+                previous = 1.0;
+                return;
+            }
+            if (row.aNull || row.a == previous) return;
+            entries.push_back({symbol, row.rowid, CheckedDivide(row.a, previous, "History.SplitsCoef")});
+            previous = row.a;
+        });
+        if (complete) break;
+    }
+    db::Statement tradeDate = db.prepare(kTradeDateOfRow);
+    for (const Entry& e : entries) {
+        tradeDate.bind(1, e.rowid);
+        tradeDate.step();
+        s.SplitsListText += SplitsListEntry(e.symbol, tradeDate.columnValue(0), e.factor, s.Regional) + kLineEnd;
+        tradeDate.reset();
+    }
+    s.SplitsListText += dots + kLineEnd + kSplitsListEnd + kLineEnd;
+    db.close();
+    ProgressEnd(s);
+    return static_cast<long>(entries.size());
+}
+
+}  // namespace korvalin::splits

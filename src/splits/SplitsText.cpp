@@ -1,0 +1,48 @@
+#include "splits/SplitsText.h"
+
+#include <cstdio>
+
+namespace korvalin::splits {
+
+namespace {
+std::string DateText(const db::Value& v, const RegionalSettings& rs) {
+    if (const auto d = DateTime::FromIso(v.text)) return ShortDateText(*d, rs);
+    return v.text;
+}
+}  // namespace
+
+std::string SignPlaceText(double value) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.15G", value < 0 ? -value : value);
+    return (value < 0 ? "-" : " ") + std::string(buffer);
+}
+
+std::string CutText(const std::string& text, size_t width) {
+    size_t chars = 0, end = 0;
+    while (end < text.size() && chars < width) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        ++chars;
+    }
+    return text.substr(0, end);
+}
+
+std::string PadCut(const std::string& text, size_t width) { return CutText(text + std::string(width, ' '), width); }
+
+std::string LogTradeDateText(const db::Value& tradeDate, const RegionalSettings& rs) {
+    switch (tradeDate.kind) {
+        case db::ValueKind::Number: return SignPlaceText(tradeDate.number) + " ";
+        case db::ValueKind::Date: return DateText(tradeDate, rs);
+        default: return tradeDate.text;
+    }
+}
+
+std::string ListTradeDateText(const db::Value& tradeDate, const RegionalSettings& rs) {
+    switch (tradeDate.kind) {
+        case db::ValueKind::Number: return CutText(SignPlaceText(tradeDate.number) + std::string(15, ' '), 13);
+        case db::ValueKind::Date: return CutText(DateText(tradeDate, rs) + std::string(11, ' '), 13);
+        default: return CutText(tradeDate.text + std::string(11, ' '), 13);
+    }
+}
+
+}  // namespace korvalin::splits

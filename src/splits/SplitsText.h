@@ -1,0 +1,28 @@
+#pragma once
+// Texts of trade dates and factors as the log and the splits list write them.
+#include <string>
+
+#include "db/Value.h"
+#include "shell/RegionalSettings.h"
+
+namespace korvalin::splits {
+
+// A number as decimal text with a point and up to 15 significant digits ("1.5", "20200105"),
+// with one blank before it, or the minus sign in that place.
+std::string SignPlaceText(double value);
+
+// The first `width` characters of the text (UTF-8 characters, not bytes).
+std::string CutText(const std::string& text, size_t width);
+// The text padded with blanks and cut to exactly `width` characters.
+std::string PadCut(const std::string& text, size_t width);
+
+// A trade date as the log writes a value of its type: a date in the short date form, a
+// number with one blank before and one after it, a text unchanged.
+std::string LogTradeDateText(const db::Value& tradeDate, const RegionalSettings& rs);
+
+// A trade date as the splits list writes it, cut to 13 characters: a number with one
+// blank before it, padded with 15 blanks; a date in the short date form, padded with 11
+// blanks; any other value unchanged, padded with 11 blanks.
+std::string ListTradeDateText(const db::Value& tradeDate, const RegionalSettings& rs);
+
+}  // namespace korvalin::splits

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "SplitsTestSupport.h"
+#include "db/Database.h"
+#include "splits/SplitCoefficients.h"
+#include "splits/SplitEstimation.h"
+
+namespace korvalin {
+namespace {
+
+using splits::BuildSplitsList;
+using splits::EstimateSplits;
+using splits::RemoveSplitsCoefficients;
+using splits::UpdateSplitsCoefficients;
+using test::AddStock;
+using test::Coefficients;
+
+const std::string kDots(53, '.');
+
+std::string ListOf(const std::vector<std::string>& entries) {
+    std::string text = "The list of the applied splits coefficients.\r\n" + kDots + "\r\n";
+    for (const auto& e : entries) text += e + "\r\n";
+    return text + kDots + "\r\nEnd of list.\r\n";
+}
+
+void Execute(const std::string& path, const std::string& sql) {
+    db::Database db = db::Database::Open(path);
+    db.execute(sql);
+}
+
+// Coefficients 4, 4, 2, 2, 1 from the oldest day to the newest.
+std::vector<test::QuoteRow> TwoSplitStock(db::TypeCode type = db::TypeCode::Date) {
+    std::vector<test::QuoteRow> rows;
+    AddStock(rows, "A_VERY_LONG_SYMBOL_NAME", {100, 100, 50, 50, 25}, {1000, 1000, 1000, 1000, 1000}, type);
+    AddStock(rows, "PLAIN", {10, 11, 12}, {1, 1, 1}, type);
+    return rows;
+}
+
+TEST(SplitsList, WithoutSplitsHasTitleDotsAndEndOnly) {
+    test::SplitsTestSession t;
+    std::vector<test::QuoteRow> rows;
+    AddStock(rows, "AAA", {10, 11, 12}, {1, 1, 1});
+    test::MakeHistoryDb(t.dbPath, rows);
+    EXPECT_EQ(BuildSplitsList(t.session, t.dbPath), 0);
+    EXPECT_EQ(t.session.SplitsListText, ListOf({}));
+    EXPECT_EQ(t.session.ErrorPosition, 28);
+}
+
+// The entry lines for each trade date type: the symbol cut at 15 characters, the date text
+// of its type cut at 13, the factor after one blank.
+class SplitsListDateTypes : public ::testing::TestWithParam<std::tuple<db::TypeCode, const char*, const char*>> {};
+
+TEST_P(SplitsListDateTypes, ListsOneEntryPerChangeOfTheCoefficient) {
+    const auto [type, newerDate, olderDate] = GetParam();
+    test::SplitsTestSession t;
+    test::MakeHistoryDb(t.dbPath, TwoSplitStock(type), type);
+    EstimateSplits(t.session, t.dbPath);
+    EXPECT_EQ(BuildSplitsList(t.session, t.dbPath), 2);
+    const std::string padding(29, ' ');
+    EXPECT_EQ(t.session.SplitsListText, ListOf({"   A_VERY_LONG_SYM  " + std::string(newerDate) + "   2" + padding.substr(1),
+                                                "   A_VERY_LONG_SYM  " + std::string(olderDate) + "   2" + padding.substr(1)}));
+    for (const char* line : {newerDate, olderDate}) EXPECT_EQ(std::string(line).size(), 13u);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, SplitsListDateTypes,
+                         ::testing::Values(std::tuple{db::TypeCode::Date, "1/4/2024     ", "1/2/2024     "},
+                                           std::tuple{db::TypeCode::Double, " 20240104    ", " 20240102    "},
+                                           std::tuple{db::TypeCode::Text, "D004         ", "D002         "}));
+
+TEST(SplitsList, EntryLineIs65Characters) {
+    const std::string line = splits::SplitsListEntry("ABC", db::Value::Date("2024-12-31"), 1.5, RegionalSettings{});
+    EXPECT_EQ(line, "   ABC              12/31/2024      1.5" + std::string(26, ' '));
+    EXPECT_EQ(line.size(), 65u);
+    // A very short text date is padded with 11 blanks only.
+    EXPECT_EQ(splits::SplitsListEntry("X", db::Value::Text("d"), 2, RegionalSettings{}).size(), 64u);
+}
+
+TEST(SplitCoefficients, RemoveThenViewThenUpdateRestores) {
+    test::SplitsTestSession t;
+    test::MakeHistoryDb(t.dbPath, TwoSplitStock());
+    EstimateSplits(t.session, t.dbPath);
+    const auto estimated = Coefficients(t.dbPath);
+    ASSERT_EQ(estimated.size(), 4u);
+    BuildSplitsList(t.session, t.dbPath);
+    const std::string estimatedList = t.session.SplitsListText;
+
+    RemoveSplitsCoefficients(t.session, t.dbPath);
+    EXPECT_EQ(t.session.ErrorPosition, 30);
+    EXPECT_TRUE(Coefficients(t.dbPath).empty());
+    EXPECT_EQ(test::Events(t.dbPath).size(), 2u);
+    BuildSplitsList(t.session, t.dbPath);
+    EXPECT_EQ(t.session.SplitsListText, ListOf({}));
+
+    UpdateSplitsCoefficients(t.session, t.dbPath);
+    EXPECT_EQ(t.session.ErrorPosition, 29);
+    EXPECT_EQ(Coefficients(t.dbPath), estimated);
+    BuildSplitsList(t.session, t.dbPath);
+    EXPECT_EQ(t.session.SplitsListText, estimatedList);
+}
+
+TEST(SplitCoefficients, UpdateAppliesEditedEvents) {
+    test::SplitsTestSession t;
+    std::vector<test::QuoteRow> rows;
+    AddStock(rows, "AAA", {10, 10, 10, 10, 10}, {1, 1, 1, 1, 1});
+    AddStock(rows, "BBB", {10, 10, 10}, {1, 1, 1});
+    test::MakeHistoryDb(t.dbPath, rows);
+    // A factor 3 on a day without a row of AAA, 1.5 and 2 on days with rows, 5 on BBB's
+    // newest day (changes only that row), 7 for a stock that does not exist.
+    Execute(t.dbPath,
+            "INSERT INTO SplitsEvents VALUES ('AAA', '2024-02-01', 3), ('AAA', '2024-01-04', 1.5), "
+            "('AAA', '2024-01-02', 2), ('BBB', '2024-01-03', 5), ('ZZZ', '2024-01-02', 7)");
+    EXPECT_EQ(UpdateSplitsCoefficients(t.session, t.dbPath), 8);
+    EXPECT_EQ(Coefficients(t.dbPath),
+              (std::vector<std::string>{"AAA 1 3", "AAA 2 3", "AAA 3 1.5", "AAA 4 1.5", "BBB 3 5"}));
+    BuildSplitsList(t.session, t.dbPath);
+    EXPECT_EQ(t.session.SplitsListText,
+              ListOf({splits::SplitsListEntry("AAA", db::Value::Date("2024-01-04"), 1.5, RegionalSettings{}),
+                      splits::SplitsListEntry("AAA", db::Value::Date("2024-01-02"), 2, RegionalSettings{})}));
+}
+
+TEST(SplitCoefficients, UpdateRefusesAFactorThatIsNotPositiveAndChangesNothing) {
+    for (const char* bad : {"0", "-2", "NULL", "'abc'"}) {
+        test::SplitsTestSession t;
+        test::MakeHistoryDb(t.dbPath, TwoSplitStock());
+        EstimateSplits(t.session, t.dbPath);
+        const auto estimated = Coefficients(t.dbPath);
+        Execute(t.dbPath, std::string("INSERT INTO SplitsEvents VALUES ('PLAIN', '2024-01-02', ") + bad + ")");
+        try {
+            UpdateSplitsCoefficients(t.session, t.dbPath);
+            ADD_FAILURE() << "factor " << bad << " was accepted";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.description()).find("PLAIN on 1/2/2024"), std::string::npos) << e.description();
+        }
+        EXPECT_EQ(Coefficients(t.dbPath), estimated) << bad;
+    }
+}
+
+TEST(SplitCoefficients, OutOfStorageOrderUpdateAndListMatchOrdered) {
+    test::SplitsTestSession ordered, shuffled;
+    for (auto* t : {&ordered, &shuffled}) {
+        test::MakeHistoryDb(t->dbPath, TwoSplitStock());
+        EstimateSplits(t->session, t->dbPath);
+        RemoveSplitsCoefficients(t->session, t->dbPath);
+    }
+    Execute(shuffled.dbPath,
+            "CREATE TEMP TABLE Copy AS SELECT * FROM History; DELETE FROM History; "
+            "INSERT INTO History SELECT * FROM Copy ORDER BY (rowid * 5) % 7, rowid");
+    for (auto* t : {&ordered, &shuffled}) {
+        UpdateSplitsCoefficients(t->session, t->dbPath);
+        BuildSplitsList(t->session, t->dbPath);
+    }
+    EXPECT_EQ(Coefficients(shuffled.dbPath), Coefficients(ordered.dbPath));
+    EXPECT_EQ(Coefficients(ordered.dbPath).size(), 4u);
+    EXPECT_EQ(shuffled.session.SplitsListText, ordered.session.SplitsListText);
+}
+
+}  // namespace
+}  // namespace korvalin
