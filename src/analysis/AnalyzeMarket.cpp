@@ -5,8 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "analysis/Categories.h"
+#include "analysis/Correlations.h"
+#include "analysis/GroupStatistics.h"
+#include "analysis/PortfolioSelection.h"
 #include "analysis/RelativeQuality.h"
 #include "analysis/TrendApproximation.h"
+#include "analysis/TrendGroups.h"
 #include "db/Database.h"
 #include "setup/WorkingMatrices.h"
 #include "shell/Errors.h"
@@ -93,38 +98,38 @@ void AnalyzeMarketSteps(Session& s) {
 
     // Money-volume categories, the filters and the membership flags.
     if (a.Matrices.StockCount > 0) {
-        [[maybe_unused]] const int levels = MoneyCategoryLevels(a.Matrices.StockCount);
-        // SplitIntoCategories(s, 6, 23, levels);
-        // WriteIntervalsTable(s, "DVintervals", "AverageDayMoney", "0.");
+        const int levels = MoneyCategoryLevels(a.Matrices.StockCount);
+        const CategoryIntervals money = SplitIntoCategories(a.Matrices, 6, 23, levels);
+        WriteIntervalsTable(s, money, "DVintervals", "AverageDayMoney", "0.");
     }
-    // SplitIntoCategories(s, 6, 20, 3);
-    // SplitIntoCategories(s, 9, 21, 3);
-    // SplitIntoCategories(s, 10, 22, 3);
+    SplitIntoCategories(a.Matrices, 6, 20, 3);
+    SplitIntoCategories(a.Matrices, 9, 21, 3);
+    SplitIntoCategories(a.Matrices, 10, 22, 3);
     ProgressReset(s);
-    // WriteQualityNew(s);
-    // ApplyMoneyFilter(s);
+    WriteQualityNew(s);
+    ApplyMoneyFilter(s);
 
     // Trend groups; a negative correlation limit disables them.
     if (a.CorrelationLimit >= 0.0f) {
         ReplaceSeriesByTrend(s, a.TrendTolerance, 1);
-        // BuildCorrelations(s, s.ResultsDbPath, "Correlations", a.CorrelationLimit);
-        // BuildTrendGroups(s, s.ResultsDbPath);
-        // BuildTgroupAnalysis(s);
+        const CorrelationRows correlations = BuildCorrelations(s, s.ResultsDbPath, "Correlations", a.CorrelationLimit);
+        BuildTrendGroups(s, s.ResultsDbPath, correlations);
+        BuildTgroupAnalysis(s);
         // BuildTGroupSeries(s);
         // PaintSeriesCharts(s, "TgroupSeries", "ChartName");
     }
 
     // Categories: statistics and charts.
-    // BuildCategoryAnalysis(s);
+    BuildCategoryAnalysis(s);
     // BuildCategorySeries(s);
     // PaintSeriesCharts(s, "CategorySeries", "CategoryName");
 
     // The three portfolios.
-    // for (const char* n : {"1", "2", "3"}) {
-    //     SelectPortfolio(s, n);
-    //     BuildPortfolioAnalysis(s, n);
-    //     PaintSeriesCharts(s, std::string("Portfolio") + n + "Serie", "ChartName");
-    // }
+    for (const char* n : {"1", "2", "3"}) {
+        SelectPortfolio(s, n);
+        BuildPortfolioAnalysis(s, n);
+        // PaintSeriesCharts(s, std::string("Portfolio") + n + "Serie", "ChartName");
+    }
 
     // WriteResultsReport(s);
 

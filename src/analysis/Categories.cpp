@@ -89,22 +89,6 @@ CategoryIntervals SplitIntoCategories(WorkingMatrices& m, int sourceRow, int tar
     return ci;
 }
 
-int MoneyVolumeLevels(int stockCount) {
-    if (stockCount <= 50) return 1;
-    if (stockCount <= 200) return 2;
-    if (stockCount <= 600) return 3;
-    if (stockCount <= 2000) return 4;
-    return 5;
-}
-
-void BuildMoneyVolumeCategories(Session& s) {
-    WorkingMatrices& m = s.Analysis.Matrices;
-    if (m.StockCount <= 0) return;
-    const CategoryIntervals intervals =
-        SplitIntoCategories(m, kQualityDayMoneyRow, kQualityMoneyCategoryRow, MoneyVolumeLevels(m.StockCount));
-    WriteIntervalsTable(s, intervals, kIntervalsTable, kIntervalsVariable, kIntervalsNumberFormat);
-}
-
 void WriteIntervalsTable(Session& s, const CategoryIntervals& intervals, const std::string& tableName,
                          const std::string& variableName, const std::string& numberFormat) {
     s.ErrorPosition = kIntervalsPosition;

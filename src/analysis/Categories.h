@@ -35,13 +35,6 @@ float MeanInInterval(const WorkingMatrices& m, int row, float upper, float lower
 // matching interval wins, 0 = none) in row `targetRow`. Returns the intervals.
 CategoryIntervals SplitIntoCategories(WorkingMatrices& m, int sourceRow, int targetRow, int levels);
 
-// Levels of the money-volume categorisation for a market of `stockCount` stocks (1..5).
-int MoneyVolumeLevels(int stockCount);
-
-// The money-volume categorisation of the driver: Q23 from Q6 with the levels of the market
-// size, then the DVintervals table. Does nothing when no stock is loaded.
-void BuildMoneyVolumeCategories(Session& s);
-
 // Creates table `tableName` in Results.mdb with one row per interval and its readable
 // condition, the numbers written with `numberFormat` (only "0." is used).
 void WriteIntervalsTable(Session& s, const CategoryIntervals& intervals, const std::string& tableName,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/AnalyzeMarket.h"
 #include "analysis/Categories.h"
 #include "MarketFixture.h"
 
@@ -89,12 +90,6 @@ TEST_F(Categories, MeanInIntervalIsClosedBelowOpenAboveInSinglePrecision) {
     EXPECT_EQ(MeanInInterval(M(), 9, kE40, -kE40), sum / 4.0f);
 }
 
-TEST_F(Categories, TheLevelsFollowTheMarketSize) {
-    const std::vector<std::pair<int, int>> cases = {{1, 1},   {50, 1},   {51, 2},   {200, 2},  {201, 3},
-                                                    {600, 3}, {601, 4}, {2000, 4}, {2001, 5}, {29000, 5}};
-    for (auto [stocks, levels] : cases) EXPECT_EQ(MoneyVolumeLevels(stocks), levels) << stocks;
-}
-
 TEST_F(Categories, TheDriverCategorisationWritesOneIntervalRowPerCategory) {
     for (auto [stocks, rows] : std::vector<std::pair<int, int>>{{50, 2}, {51, 4}, {2001, 32}}) {
         test::TempDir folder;
@@ -102,7 +97,8 @@ TEST_F(Categories, TheDriverCategorisationWritesOneIntervalRowPerCategory) {
         db::Database::Create(s.ResultsDbPath).close();
         Allocate(stocks);
         for (int i = 1; i <= stocks; ++i) Q(6, i) = static_cast<float>(i * i);
-        BuildMoneyVolumeCategories(s);
+        WriteIntervalsTable(s, SplitIntoCategories(M(), 6, 23, MoneyCategoryLevels(stocks)), "DVintervals",
+                            "AverageDayMoney", "0.");
         EXPECT_EQ(Rows("SELECT * FROM DVintervals").size(), static_cast<size_t>(rows)) << stocks;
         EXPECT_EQ(s.ErrorPosition, 22);
         float highest = 0;
@@ -110,12 +106,6 @@ TEST_F(Categories, TheDriverCategorisationWritesOneIntervalRowPerCategory) {
         EXPECT_EQ(highest, static_cast<float>(rows)) << stocks;
         EXPECT_EQ(Q(23, stocks), 1.0f) << stocks;
     }
-}
-
-TEST_F(Categories, NoStockWritesNoIntervalsTable) {
-    Allocate(0);
-    BuildMoneyVolumeCategories(s);
-    EXPECT_FALSE(Results().tableExists("DVintervals"));
 }
 
 TEST_F(Categories, TheIntervalsTableNamesTheConditionsWithoutTheSentinels) {
