@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "AnalysisFixture.h"
+#include "analysis/AnalyzeMarket.h"
+#include "db/Database.h"
+
+namespace korvalin {
+namespace {
+
+// Two families of stocks over 40 days, a flat stock and one quoted only late.
+std::vector<test::QuoteRow> SmallMarket() {
+    std::vector<test::QuoteRow> rows;
+    auto add = [&](const std::string& symbol, auto price, double volume) {
+        std::vector<double> p, v;
+        for (int d = 1; d <= 40; ++d) p.push_back(price(d)), v.push_back(volume + 10 * (d % 3));
+        for (const auto& r : test::Quotes(symbol, p, v)) rows.push_back(r);
+    };
+    add("RISE1", [](int d) { return 10 + 0.3 * d + std::sin(d * 0.3); }, 5000);
+    add("RISE2", [](int d) { return 20 + 0.5 * d + 0.5 * std::sin(d * 0.5); }, 3000);
+    add("RISE3", [](int d) { return 5 + 0.1 * d; }, 8000);
+    add("FALL1", [](int d) { return 50 - 0.4 * d + std::cos(d * 0.2); }, 4000);
+    add("FALL2", [](int d) { return 80 - 0.9 * d; }, 1000);
+    add("FLAT", [](int) { return 7.0; }, 2000);
+    return rows;
+}
+
+const char* const kTrendGroupTables[] = {"Correlations", "Groups", "TgroupAnalysis"};
+const char* const kEveryRunTables[] = {"Quality",         "Relative",           "DVintervals",        "QualityNew",
+                                       "CategoryAnalysis", "Portfolio1",         "Portfolio2",         "Portfolio3",
+                                       "Portfolio1Serie", "Portfolio2Serie",    "Portfolio3Serie",    "Portfolio1Analysis",
+                                       "Portfolio2Analysis", "Portfolio3Analysis"};
+
+TEST(EngineRun, ARunWithTrendGroupsLeavesEveryTable) {
+    test::AnalysisFixture f(SmallMarket());
+    f.SetWindows(1, 40, 1, 40, 0.9f);
+    AnalyzeMarketSteps(f.session);
+    db::Database db = db::Database::Open(f.session.ResultsDbPath);
+    for (const char* t : kEveryRunTables) EXPECT_TRUE(db.tableExists(t)) << t;
+    for (const char* t : kTrendGroupTables) EXPECT_TRUE(db.tableExists(t)) << t;
+    for (const char* t : {"GroupLeader", "NewGroup", "C1", "C2"}) EXPECT_FALSE(db.tableExists(t)) << t;
+
+    // Stocks are numbered by symbol: FALL1 FALL2 FLAT RISE1 RISE2 RISE3.
+    std::map<std::string, int> group;
+    for (db::Result r = db.query("SELECT Symbol, GroupNum FROM Groups, QualityNew WHERE Stock = SymbolNum AND GroupNum > -3");
+         !r.eof(); r.moveNext())
+        group[r.field("Symbol").asText()] = static_cast<int>(r.field("GroupNum").asDouble());
+    EXPECT_EQ(group["FLAT"], -2);
+    EXPECT_GE(group["RISE1"], 1);
+    EXPECT_EQ(group["RISE1"], group["RISE2"]);
+    EXPECT_EQ(group["RISE1"], group["RISE3"]);
+    EXPECT_GE(group["FALL1"], 1);
+    EXPECT_EQ(group["FALL1"], group["FALL2"]);
+    EXPECT_NE(group["FALL1"], group["RISE1"]);
+
+    db::Result all = db.query("SELECT StockCount, MarketPortion FROM TgroupAnalysis WHERE GroupName = 'All'");
+    ASSERT_FALSE(all.eof());
+    EXPECT_EQ(all.field("StockCount").asDouble(), 6);
+    EXPECT_NEAR(all.field("MarketPortion").asDouble(), 100.0, 1e-4);
+    // Six stocks: two money-volume categories, so portfolio 3 is empty but has its row.
+    EXPECT_EQ(db.query("SELECT * FROM DVintervals").recordCount(), 2);
+    EXPECT_EQ(db.query("SELECT * FROM Portfolio3").recordCount(), 0);
+    EXPECT_EQ(db.query("SELECT * FROM Portfolio3Analysis").recordCount(), 1);
+}
+
+TEST(EngineRun, ANegativeLimitSkipsTheTrendGroups) {
+    test::AnalysisFixture f(SmallMarket());
+    f.SetWindows(1, 40, 1, 40, -1.0f);
+    AnalyzeMarketSteps(f.session);
+    db::Database db = db::Database::Open(f.session.ResultsDbPath);
+    for (const char* t : kEveryRunTables) EXPECT_TRUE(db.tableExists(t)) << t;
+    for (const char* t : kTrendGroupTables) EXPECT_FALSE(db.tableExists(t)) << t;
+}
+
+}  // namespace
+}  // namespace korvalin
