@@ -28,15 +28,14 @@ namespace {
 constexpr int kMostTrendTerms = 50;
 constexpr float kLongWindowTolerance = 0.0002f;
 
-// Deletes the file when present and creates a new, empty database at its place.
-void CreateFreshDatabase(const std::string& path) {
+}  // namespace
+
+void CreateFreshResultsDatabase(const std::string& path) {
     std::error_code ec;
     if (fs::exists(path, ec) && !fs::remove(path, ec)) throw FileError(err::PathFileAccess, path, ec.message());
     db::Database db = db::Database::Create(path, db::OpenOptions{.journal = false});
     db.close();
 }
-
-}  // namespace
 
 TrendParameters ChooseTrendParameters(long n) {
     if (n >= 5 && n <= 6) return {3, 0.00002f};
@@ -89,7 +88,7 @@ void AnalyzeMarketSteps(Session& s) {
     BuildTrendBasis(s, kTrendBasisColumn, a.TrendTermCount);
 
     PrepareResultsFolder(s.ResultsDir);
-    CreateFreshDatabase(s.ResultsDbPath);
+    CreateFreshResultsDatabase(s.ResultsDbPath);
 
     BuildRelativeAndQuality(s);
     LoadRelativeSeries(s, kRelPriceColumn);
