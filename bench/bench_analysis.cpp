@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -76,51 +77,68 @@ int Spawn(const std::vector<std::string>& args) {
 }
 
 // History (Symbol, TradeDate, Price, Volume, SplitsCoef, DateNum) and TradeDates from the
-// CSV lines, in the file's order (stock by stock), every date a trading day.
+// CSV lines, every date a trading day, the rows in symbol and date order as the import
+// leaves them.
 void BuildHistory(const std::string& csv, const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
-    std::ifstream in(csv);
-    std::string line;
-    std::map<std::string, long> dates;
+    struct Row {
+        int symbol;
+        int date;
+        double price, volume;
+    };
+    std::map<std::string, int> symbols, dates;
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::vector<Row> rows;
     {
-        std::ifstream scan(csv);
-        while (std::getline(scan, line)) {
-            const auto a = line.find(','), b = line.find(',', a + 1);
-            dates.emplace(line.substr(a + 1, b - a - 1), 0);
+        std::ifstream in(csv);
+        std::string line;
+        std::vector<std::string> symbolOf, dateOf;
+        while (std::getline(in, line)) {
+            const auto a = line.find(','), b = line.find(',', a + 1), c = line.find(',', b + 1);
+            auto sym = symbols.emplace(line.substr(0, a), static_cast<int>(symbols.size())).first->second;
+            auto date = dates.emplace(line.substr(a + 1, b - a - 1), static_cast<int>(dates.size())).first->second;
+            rows.push_back({sym, date, std::strtod(line.c_str() + b + 1, nullptr), std::strtod(line.c_str() + c + 1, nullptr)});
         }
     }
-    long n = 0;
-    for (auto& [date, num] : dates) num = ++n;
+    // Ranks in text order: the DateNum of a date, the sort key of a symbol.
+    std::vector<int> symbolRank(symbols.size()), dateNum(dates.size());
+    std::vector<const std::string*> symbolText(symbols.size()), dateText(dates.size());
+    int rank = 0;
+    for (const auto& [text, id] : symbols) symbolRank[id] = rank++, symbolText[id] = &text;
+    rank = 0;
+    for (const auto& [text, id] : dates) dateNum[id] = ++rank, dateText[id] = &text;
+    std::sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
+        if (x.symbol != y.symbol) return symbolRank[x.symbol] < symbolRank[y.symbol];
+        return dateNum[x.date] < dateNum[y.date];
+    });
+    std::vector<long> counts(dates.size(), 0);
     fs::remove(path);
     db::Database db = db::Database::Create(path, db::OpenOptions{.journal = false});
     db.execute("CREATE TABLE History (Symbol TEXT, TradeDate DATE, Price DOUBLE, Volume DOUBLE, SplitsCoef SINGLE, DateNum INTEGER)");
     db.execute("CREATE TABLE TradeDates (TradeDate DATE, SymbolCount INTEGER, DateNum INTEGER)");
     db.execute("CREATE TABLE SplitsEvents (Symbol TEXT, TradeDate DATE, SplitsCoef SINGLE)");
     db::Statement insert = db.prepare("INSERT INTO History VALUES (?, ?, ?, ?, 1, ?)");
-    std::map<long, long> counts;
-    while (std::getline(in, line)) {
-        const auto a = line.find(','), b = line.find(',', a + 1), c = line.find(',', b + 1);
-        const std::string date = line.substr(a + 1, b - a - 1);
-        const long num = dates[date];
-        ++counts[num];
-        insert.bind(1, std::string_view(line).substr(0, a));
-        insert.bind(2, std::string_view(date));
-        insert.bind(3, std::strtod(line.c_str() + b + 1, nullptr));
-        insert.bind(4, std::strtod(line.c_str() + c + 1, nullptr));
-        insert.bind(5, static_cast<std::int64_t>(num));
+    for (const Row& r : rows) {
+        ++counts[static_cast<std::size_t>(r.date)];
+        insert.bindStatic(1, *symbolText[static_cast<std::size_t>(r.symbol)]);
+        insert.bindStatic(2, *dateText[static_cast<std::size_t>(r.date)]);
+        insert.bind(3, r.price);
+        insert.bind(4, r.volume);
+        insert.bind(5, static_cast<std::int64_t>(dateNum[static_cast<std::size_t>(r.date)]));
         insert.run();
     }
     db::Statement tradeDates = db.prepare("INSERT INTO TradeDates VALUES (?, ?, ?)");
-    for (const auto& [date, num] : dates) {
-        tradeDates.bind(1, std::string_view(date));
-        tradeDates.bind(2, static_cast<std::int64_t>(counts[num]));
-        tradeDates.bind(3, static_cast<std::int64_t>(num));
+    for (const auto& [text, id] : dates) {
+        tradeDates.bindStatic(1, text);
+        tradeDates.bind(2, static_cast<std::int64_t>(counts[static_cast<std::size_t>(id)]));
+        tradeDates.bind(3, static_cast<std::int64_t>(dateNum[static_cast<std::size_t>(id)]));
         tradeDates.run();
     }
     insert = db::Statement();
     tradeDates = db::Statement();
     db.close();
-    std::printf("built %s: %ld trading days in %.1f s\n", path.c_str(), n, Seconds(start));
+    std::printf("built %s: %zu stocks, %zu trading days in %.1f s\n", path.c_str(), symbols.size(), dates.size(),
+                Seconds(start));
 }
 
 int RunOne(const std::string& work, const std::string& name) {

@@ -50,10 +50,17 @@ void ClearWorkColumns(WorkingMatrices& m) {
 }
 
 // Writes the evaluated stock's rows and indicators; the work columns are cleared after.
+// Relative takes its rows many to a statement: the per-statement cost of the engine is
+// most of the time of millions of single-row inserts.
 class StockWriter {
 public:
+    static constexpr int kBatchRows = 128;
+
+    StockWriter() = default;
     explicit StockWriter(db::Database& results)
-        : relative_(results.prepare(kInsertRelativeSql)), quality_(results.prepare(kInsertQualitySql)) {}
+        : relative_(results.prepare(kInsertRelativeSql)),
+          relativeBatch_(results.prepare(BatchSql())),
+          quality_(results.prepare(kInsertQualitySql)) {}
 
     void Finish(Session& s, const std::string& symbol) {
         AnalysisState& a = s.Analysis;
@@ -62,21 +69,42 @@ public:
         const QualityValues q = ComputeStockQuality(a);
         const float* relPrice = m.SeriesMatrix.Column(kRelativePriceColumn);
         const float* relVolume = m.SeriesMatrix.Column(kRelativeVolumeColumn);
-        for (long r = 1; r <= a.Windows.DayCount; ++r) {
-            relative_.bind(1, std::string_view(symbol));
-            relative_.bind(2, static_cast<std::int64_t>(a.Windows.DisplayFrom + r - 1));
-            relative_.bind(3, static_cast<double>(relPrice[r - 1]));
-            relative_.bind(4, static_cast<double>(relVolume[r - 1]));
+        const long rows = a.Windows.DayCount;
+        auto bindRow = [&](db::Statement& st, int first, long r) {
+            st.bindStatic(first, symbol);
+            st.bind(first + 1, static_cast<std::int64_t>(a.Windows.DisplayFrom + r - 1));
+            st.bind(first + 2, static_cast<double>(relPrice[r - 1]));
+            st.bind(first + 3, static_cast<double>(relVolume[r - 1]));
+        };
+        long r = 1;
+        for (; r + kBatchRows - 1 <= rows; r += kBatchRows) {
+            for (int i = 0; i < kBatchRows; ++i) bindRow(relativeBatch_, 4 * i + 1, r + i);
+            relativeBatch_.run();
+        }
+        for (; r <= rows; ++r) {
+            bindRow(relative_, 1, r);
             relative_.run();
         }
-        quality_.bind(1, std::string_view(symbol));
+        // The relative prices also go straight into the stock's column, so that loading
+        // them back from Relative can be skipped (LoadRelativeSeries).
+        const int stockColumn = m.StockColumnBase + m.StockCount;
+        std::copy(relPrice, relPrice + rows, m.SeriesMatrix.Column(stockColumn));
+        m.SymbolNames[static_cast<std::size_t>(stockColumn)] = symbol;
+        quality_.bindStatic(1, symbol);
         for (int k = 0; k < kQualityRows; ++k) quality_.bind(k + 2, static_cast<double>(q[static_cast<std::size_t>(k)]));
         quality_.run();
         ClearWorkColumns(m);
     }
 
 private:
+    static std::string BatchSql() {
+        std::string sql = "INSERT INTO Relative(Symbol, DateNum, RelPrice, RelVolume) VALUES (?, ?, ?, ?)";
+        for (int i = 1; i < kBatchRows; ++i) sql += ", (?, ?, ?, ?)";
+        return sql;
+    }
+
     db::Statement relative_;
+    db::Statement relativeBatch_;
     db::Statement quality_;
 };
 
@@ -183,6 +211,38 @@ QualityValues ComputeStockQuality(AnalysisState& a) {
     return out;
 }
 
+namespace {
+
+// The streaming passes want their records in (Symbol, DateNum) order. The import writes
+// History in that order and BuildRelativeAndQuality writes Relative so, so a pass first
+// reads the rows as stored (no sort of millions of rows) and checks the order as it goes;
+// at the first record out of order it starts again with the ORDER BY query. Either way
+// the records are processed in the same order.
+class KeyOrderCheck {
+public:
+    // False when the record comes before the previous one.
+    bool Accept(const std::string& symbol, long dateNum) {
+        if (have_ && (symbol < symbol_ || (symbol == symbol_ && dateNum < dateNum_))) return false;
+        have_ = true;
+        if (symbol != symbol_) symbol_ = symbol;
+        dateNum_ = dateNum;
+        return true;
+    }
+
+private:
+    bool have_ = false;
+    std::string symbol_;
+    long dateNum_ = 0;
+};
+
+long CountRows(db::Database& db, const std::string& sql) {
+    db::Statement count = db.prepare(sql);
+    count.step();
+    return static_cast<long>(count.columnInt(0));
+}
+
+}  // namespace
+
 void BuildRelativeAndQuality(Session& s) {
     AnalysisState& a = s.Analysis;
     WorkingMatrices& m = a.Matrices;
@@ -194,57 +254,76 @@ void BuildRelativeAndQuality(Session& s) {
     const std::string table = db::QuoteName(s.HistoryDbName.empty() ? history::kHistoryDbName : s.HistoryDbName);
     // Records after DisplayTo would be skipped anyway without ending a stock, so the
     // query leaves them out.
-    const std::string where = " WHERE DateNum>=" + Num(w.DisplayFrom) + " AND DateNum<=" + Num(w.DisplayTo);
-    {
-        db::Statement count = history.prepare("SELECT COUNT(*) FROM " + table + where);
-        count.step();
-        ProgressBegin(s, static_cast<long>(count.columnInt(0)));
-    }
-    db::Statement records =
-        history.prepare(" SELECT Symbol, DateNum, Price, Volume, SplitsCoef FROM " + table + where + " ORDER BY Symbol, DateNum;  ");
+    const std::string select = " SELECT Symbol, DateNum, Price, Volume, SplitsCoef FROM " + table + " WHERE DateNum>=" +
+                               Num(w.DisplayFrom) + " AND DateNum<=" + Num(w.DisplayTo);
+    // The bar advances once per stock: counting the records first would cost a scan of
+    // the whole table, as long as a third of the pass itself.
+    const long progressTotal = a.Calendar.HistorySymbolCount;
+    ProgressBegin(s, progressTotal);
 
     s.ErrorPosition = kPositionEvaluate;
+    m.RelativePrices = RelativePricesInMatrix{};
     db::Database results = db::Database::Open(s.ResultsDbPath, db::OpenOptions{.journal = false});
     results.execute(kCreateQualitySql);
     results.execute(kCreateRelativeSql);
     StockWriter writer(results);
 
-    m.StockCount = 0;
-    std::string current;
-    bool haveCurrent = false;  // a stock is being evaluated (an empty symbol is a symbol too)
     float* volume = m.SeriesMatrix.Column(kVolumeColumn);
     float* price = m.SeriesMatrix.Column(kPriceColumn);
-    auto store = [&](long r) {
-        const double coef = records.columnDouble(4);
-        volume[r - 1] = static_cast<float>(records.columnDouble(3) * coef);
-        price[r - 1] = static_cast<float>(CheckedDivide(records.columnDouble(2), coef, "SplitsCoef"));
-    };
-    while (records.step()) {
-        ProgressStep(s);
-        const long dateNum = static_cast<long>(records.columnInt(1));
-        if (dateNum < w.DisplayFrom || dateNum > w.DisplayTo) continue;
-        const long r = dateNum - w.DisplayFrom + 1;
-        std::string symbol = records.columnText(0);
-        if (haveCurrent && symbol == current) {
-            if (r < m.DayCapacity) store(r);
-            continue;
+    // One pass; false when the records turned out not to be in key order.
+    auto pass = [&](db::Statement& records, bool checkOrder) {
+        KeyOrderCheck order;
+        m.StockCount = 0;
+        std::string current;
+        bool haveCurrent = false;  // a stock is being evaluated (an empty symbol is a symbol too)
+        auto store = [&](long r) {
+            const double coef = records.columnDouble(4);
+            volume[r - 1] = static_cast<float>(records.columnDouble(3) * coef);
+            price[r - 1] = static_cast<float>(CheckedDivide(records.columnDouble(2), coef, "SplitsCoef"));
+        };
+        std::string symbol;
+        while (records.step()) {
+            const long dateNum = static_cast<long>(records.columnInt(1));
+            symbol = records.columnText(0);
+            if (checkOrder && !order.Accept(symbol, dateNum)) return false;
+            if (dateNum < w.DisplayFrom || dateNum > w.DisplayTo) continue;
+            const long r = dateNum - w.DisplayFrom + 1;
+            if (haveCurrent && symbol == current) {
+                if (r < m.DayCapacity) store(r);
+                continue;
+            }
+            if (haveCurrent) {
+                writer.Finish(s, current);
+                ProgressStep(s);
+            }
+            haveCurrent = false;
+            // Beyond the capacity a symbol is not taken at all, so its records cannot
+            // mix into the last stock taken.
+            if (m.StockCount < m.StockCapacity) {
+                ++m.StockCount;
+                if (r < m.DayCapacity) store(r);
+                current = symbol;
+                haveCurrent = true;
+            }
         }
         if (haveCurrent) writer.Finish(s, current);
-        haveCurrent = false;
-        // Beyond the capacity a symbol is not taken at all, so its records cannot mix
-        // into the last stock taken.
-        if (m.StockCount < m.StockCapacity) {
-            ++m.StockCount;
-            if (r < m.DayCapacity) store(r);
-            current = std::move(symbol);
-            haveCurrent = true;
-        }
+        return true;
+    };
+    db::Statement stored = history.prepare(select);
+    if (!pass(stored, true)) {
+        stored = db::Statement();
+        results.execute("DELETE FROM Relative");
+        results.execute("DELETE FROM Quality");
+        ClearWorkColumns(m);
+        ProgressBegin(s, progressTotal);
+        db::Statement sorted = history.prepare(select + " ORDER BY Symbol, DateNum;  ");
+        pass(sorted, false);
     }
-    if (haveCurrent) writer.Finish(s, current);
-
-    records = db::Statement();
+    stored = db::Statement();
+    writer = StockWriter();
     history.close();
     results.close();
+    m.RelativePrices = {true, s.ResultsDbPath, w.DisplayFrom, w.DisplayTo, m.StockCount};
     s.ui.ProcessEvents();
     ProgressEnd(s);
 }
@@ -256,43 +335,63 @@ void LoadRelativeSeries(Session& s, const std::string& columnName) {
     ProgressReset(s);
     s.ErrorPosition = kPositionLoadRelative;
 
+    // The pass that wrote Relative left exactly these values in the stock columns.
+    const RelativePricesInMatrix& kept = m.RelativePrices;
+    if (columnName == kRelPriceColumn && kept.valid && kept.resultsDbPath == s.ResultsDbPath &&
+        kept.displayFrom == w.DisplayFrom && kept.displayTo == w.DisplayTo) {
+        m.StockCount = kept.stockCount;
+        s.ui.ProcessEvents();
+        ProgressEnd(s);
+        return;
+    }
+
     db::Database results = db::Database::Open(s.ResultsDbPath, db::OpenOptions{.journal = false});
-    const std::string where = " WHERE Relative.DateNum >=" + Num(w.DisplayFrom);
-    {
-        db::Statement count = results.prepare("SELECT COUNT(*) FROM Relative " + where);
-        count.step();
-        ProgressBegin(s, static_cast<long>(count.columnInt(0)));
-    }
-    db::Statement records = results.prepare("SELECT Symbol, " + db::QuoteName(columnName) + ", DateNum FROM Relative " +
-                                            where + " ORDER BY Symbol, DateNum; ");
-    m.StockCount = 0;
-    std::string current;
-    bool taking = false;  // the current symbol has a column
-    bool haveCurrent = false;
-    float* column = nullptr;
-    while (records.step()) {
-        ProgressStep(s);
-        const long dateNum = static_cast<long>(records.columnInt(2));
-        if (dateNum < w.DisplayFrom || dateNum > w.DisplayTo) continue;
-        const long r = dateNum - w.DisplayFrom + 1;
-        const float value = static_cast<float>(records.columnDouble(1));
-        std::string symbol = records.columnText(0);
-        if (haveCurrent && symbol == current) {
-            if (taking && r < m.DayCapacity) column[r - 1] = value;
-            continue;
+    const std::string select = "SELECT Symbol, " + db::QuoteName(columnName) +
+                               ", DateNum FROM Relative  WHERE Relative.DateNum >=" + Num(w.DisplayFrom);
+    const long recordCount = CountRows(results, "SELECT COUNT(*) FROM (" + select + ")");
+    ProgressBegin(s, recordCount);
+
+    auto pass = [&](db::Statement& records, bool checkOrder) {
+        KeyOrderCheck order;
+        m.StockCount = 0;
+        std::string current, symbol;
+        bool taking = false;  // the current symbol has a column
+        bool haveCurrent = false;
+        float* column = nullptr;
+        while (records.step()) {
+            const long dateNum = static_cast<long>(records.columnInt(2));
+            symbol = records.columnText(0);
+            if (checkOrder && !order.Accept(symbol, dateNum)) return false;
+            ProgressStep(s);
+            if (dateNum < w.DisplayFrom || dateNum > w.DisplayTo) continue;
+            const long r = dateNum - w.DisplayFrom + 1;
+            const float value = static_cast<float>(records.columnDouble(1));
+            if (haveCurrent && symbol == current) {
+                if (taking && r < m.DayCapacity) column[r - 1] = value;
+                continue;
+            }
+            taking = m.StockCount < m.StockCapacity;
+            if (taking) {
+                ++m.StockCount;
+                const int c = m.StockColumnBase + m.StockCount;
+                column = m.SeriesMatrix.Column(c);
+                if (r < m.DayCapacity) column[r - 1] = value;
+                m.SymbolNames[static_cast<std::size_t>(c)] = symbol;
+            }
+            current = symbol;
+            haveCurrent = true;
         }
-        taking = m.StockCount < m.StockCapacity;
-        if (taking) {
-            ++m.StockCount;
-            const int c = m.StockColumnBase + m.StockCount;
-            column = m.SeriesMatrix.Column(c);
-            if (r < m.DayCapacity) column[r - 1] = value;
-            m.SymbolNames[static_cast<std::size_t>(c)] = symbol;
-        }
-        current = std::move(symbol);
-        haveCurrent = true;
+        return true;
+    };
+    db::Statement stored = results.prepare(select);
+    if (!pass(stored, true)) {
+        stored = db::Statement();
+        // Columns of stocks counted in the abandoned pass are rewritten in full below.
+        ProgressBegin(s, recordCount);
+        db::Statement sorted = results.prepare(select + " ORDER BY Symbol, DateNum; ");
+        pass(sorted, false);
     }
-    records = db::Statement();
+    stored = db::Statement();
     results.close();
     s.ui.ProcessEvents();
     ProgressEnd(s);

@@ -95,6 +95,7 @@ void FitTrend(Session& s, int target, int source, float tolerance) {
 
 void ReplaceSeriesByTrend(Session& s, float tolerance, int scratch) {
     WorkingMatrices& m = s.Analysis.Matrices;
+    m.RelativePrices.valid = false;
     ProgressBegin(s, m.StockCount);
     for (int i = 1; i <= m.StockCount; ++i) {
         ProgressStep(s);

@@ -54,6 +54,16 @@ inline constexpr int kStockColumnBase = 180;  // columns 1..180 are work columns
 inline constexpr int kMatrixLimit = 30000;    // most rows and most stock columns
 inline constexpr int kQualityRows = 30;       // Q1..Q30
 
+// What the last relative series pass left in the stock columns: the relative prices of
+// StockCount stocks over the displayed rows, just as loading them back from the table
+// Relative of that results database would give them.
+struct RelativePricesInMatrix {
+    bool valid = false;
+    std::string resultsDbPath;
+    long displayFrom = 0, displayTo = 0;
+    int stockCount = 0;
+};
+
 struct WorkingMatrices {
     int StockColumnBase = kStockColumnBase;
     int StockCapacity = 0;
@@ -64,6 +74,9 @@ struct WorkingMatrices {
     FloatMatrix QualityMatrix;             // rows 1..30, same columns
     std::vector<std::string> SymbolNames;  // index 1..180+StockCapacity (0 unused)
     std::vector<short> StockFlags;         // index 1..180+StockCapacity (0 unused)
+
+    // Reset by every allocation and by anything that overwrites the stock columns.
+    RelativePricesInMatrix RelativePrices;
 };
 
 // Codes of StockFlags.
