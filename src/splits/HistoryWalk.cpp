@@ -1,21 +1,16 @@
 #include "splits/HistoryWalk.h"
 
+#include <sqlite3.h>
+
+#include <memory>
+#include <string_view>
+
 #include "db/Database.h"
 #include "import/HistorySchema.h"
 
 namespace korvalin::splits {
 
 namespace {
-
-// SQLite's order of values: null, then numbers, then texts in byte order.
-int CompareSqlValues(const db::Value& x, const db::Value& y) {
-    auto rank = [](const db::Value& v) { return v.isNull() ? 0 : v.isNumber() ? 1 : 2; };
-    const int rx = rank(x), ry = rank(y);
-    if (rx != ry) return rx < ry ? -1 : 1;
-    if (rx == 1) return x.number < y.number ? -1 : x.number > y.number ? 1 : 0;
-    if (rx == 2) return x.text.compare(y.text) < 0 ? -1 : x.text == y.text ? 0 : 1;
-    return 0;
-}
 
 std::string SelectList(const WalkSpec& spec) {
     std::string sql = "SELECT rowid, " + db::QuoteName(history::kSymbol) + ", " + db::QuoteName(spec.dayColumn);
@@ -53,29 +48,76 @@ bool WalkSorted(db::Database& db, const WalkSpec& spec, const WalkVisitor& visit
     return true;
 }
 
+// The day column's value as SQLite orders it: storage class (1 number, 2 text), then value.
+struct DayKey {
+    int rank = 0;
+    double number = 0.0;
+    std::string text;
+};
+
 bool WalkStorageOrder(db::Database& db, const WalkSpec& spec, const WalkVisitor& visit) {
-    db::Statement st = db.prepare(SelectList(spec) + " ORDER BY rowid");
+    // The raw statement: this scan reads every row of History, so it compares the symbol and
+    // the day in place instead of copying them into values.
+    sqlite3_stmt* raw = nullptr;
+    const std::string sql = SelectList(spec) + " ORDER BY rowid";
+    if (sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) db.fail(sqlite3_errcode(db.handle()), sql);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, sqlite3_finalize);
+    const size_t valueCount = spec.valueColumns.size();
+    auto read = [&] {
+        WalkRow row;
+        row.rowid = sqlite3_column_int64(raw, 0);
+        if (valueCount > 0) {
+            row.aNull = sqlite3_column_type(raw, 3) == SQLITE_NULL;
+            row.a = sqlite3_column_double(raw, 3);
+        }
+        if (valueCount > 1) {
+            row.bNull = sqlite3_column_type(raw, 4) == SQLITE_NULL;
+            row.b = sqlite3_column_double(raw, 4);
+        }
+        return row;
+    };
+
     std::string symbol;
-    db::Value lastDay;
+    DayKey last;
     std::vector<WalkRow> rows;  // the current stock, oldest first
     auto flush = [&] {
         for (size_t i = rows.size(); i-- > 0;) visit(symbol, i + 1 == rows.size(), rows[i]);
         rows.clear();
     };
-    while (st.step()) {
-        if (st.columnIsNull(1) || st.columnIsNull(2)) return false;
-        db::Value day = st.columnValue(2);
-        if (rows.empty() || st.columnText(1) != symbol) {
-            std::string next = st.columnText(1);
-            if (!rows.empty() && next < symbol) return false;
-            flush();
-            symbol = std::move(next);
-        } else if (CompareSqlValues(day, lastDay) < 0) {
-            return false;
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const int symbolType = sqlite3_column_type(raw, 1), dayType = sqlite3_column_type(raw, 2);
+        if (symbolType == SQLITE_NULL || dayType == SQLITE_NULL || dayType == SQLITE_BLOB) return false;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+        const std::string_view current(text, static_cast<size_t>(sqlite3_column_bytes(raw, 1)));
+        DayKey day;
+        day.rank = dayType == SQLITE_TEXT ? 2 : 1;
+        bool newStock = rows.empty() || current != symbol;
+        if (newStock && !rows.empty() && current < std::string_view(symbol)) return false;
+        if (day.rank == 1) {
+            day.number = sqlite3_column_double(raw, 2);
         }
-        lastDay = std::move(day);
-        rows.push_back(ReadRow(st, spec.valueColumns.size()));
+        if (!newStock) {
+            // Within a stock the day must not go back.
+            if (day.rank < last.rank) return false;
+            if (day.rank == last.rank) {
+                if (day.rank == 1 ? day.number < last.number
+                                  : std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(raw, 2)),
+                                                     static_cast<size_t>(sqlite3_column_bytes(raw, 2))) < last.text)
+                    return false;
+            }
+        } else {
+            flush();
+            symbol.assign(current);
+        }
+        last.rank = day.rank;
+        last.number = day.number;
+        if (day.rank == 2)
+            last.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(raw, 2)),
+                             static_cast<size_t>(sqlite3_column_bytes(raw, 2)));
+        rows.push_back(read());
     }
+    if (rc != SQLITE_DONE) db.fail(rc, sql);
     flush();
     return true;
 }

@@ -1,0 +1,192 @@
+// The split commands on the benchmark history (by default 3000 stocks x 2520 days with
+// about 300 planted splits, written by make_bench_history): times EstimateSplits,
+// BuildSplitsList, RemoveSplitsCoefficients and UpdateSplitsCoefficients, and counts the
+// planted splits found with their factors.
+//
+//   bench_splits [--csv PATH --splits PATH] [--keep FOLDER] [--db History.mdb]
+//
+// Without --csv the history is generated into a temporary folder first. History.mdb is
+// built in the layout the import leaves (History in symbol and day order, TradeDates,
+// empty SplitsEvents) with one prepared insert, outside the timed part; --db uses a
+// History.mdb built before instead.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/Database.h"
+#include "shell/Session.h"
+#include "splits/SplitCoefficients.h"
+#include "splits/SplitEstimation.h"
+
+namespace {
+
+using namespace korvalin;
+using Clock = std::chrono::steady_clock;
+
+class SilentUserInterface : public UserInterface {
+public:
+    void MessageBox(const std::string& text, const std::string&) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
+    std::string ChooseFile(const std::string&, const std::string&) override { return {}; }
+    void Beep() override {}
+    void SetCaption(const std::string&) override {}
+    void SetProgress(float) override {}
+    void SetBusy(bool) override {}
+    void ProcessEvents() override {}
+    [[noreturn]] void EndProgram(int status) override { std::exit(status); }
+};
+
+std::string ProgramDir() {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return ".";
+    buffer[n] = '\0';
+    return std::filesystem::path(buffer).parent_path().string();
+}
+
+struct Quote {
+    std::string symbol, date;
+    double price, volume;
+};
+
+std::vector<Quote> ReadQuotes(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::vector<Quote> quotes;
+    quotes.reserve(7600000);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t a = line.find(','), b = line.find(',', a + 1), c = line.find(',', b + 1);
+        if (c == std::string::npos) continue;
+        quotes.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), std::strtod(line.c_str() + b + 1, nullptr),
+                          std::strtod(line.c_str() + c + 1, nullptr)});
+    }
+    return quotes;
+}
+
+void BuildHistory(const std::string& dbPath, std::vector<Quote>& quotes) {
+    std::sort(quotes.begin(), quotes.end(), [](const Quote& x, const Quote& y) {
+        return x.symbol != y.symbol ? x.symbol < y.symbol : x.date < y.date;
+    });
+    std::map<std::string, long> count;
+    for (const auto& q : quotes) ++count[q.date];
+    std::map<std::string, long> dateNum;
+    long n = 0;
+    for (const auto& [date, c] : count) dateNum[date] = ++n;
+
+    std::filesystem::remove(dbPath);
+    db::Database db = db::Database::Create(dbPath, db::OpenOptions{.journal = false});
+    db.execute("CREATE TABLE History (Symbol TEXT, TradeDate DATE, Price DOUBLE, Volume DOUBLE, SplitsCoef SINGLE, DateNum INTEGER)");
+    db.execute("CREATE TABLE TradeDates (TradeDate DATE, SymbolCount INTEGER, DateNum INTEGER)");
+    db.execute("CREATE TABLE SplitsEvents (Symbol TEXT, TradeDate DATE, SplitsCoef SINGLE)");
+    db::Statement day = db.prepare("INSERT INTO TradeDates VALUES (?, ?, ?)");
+    for (const auto& [date, c] : count) {
+        day.bind(1, std::string_view(date));
+        day.bind(2, static_cast<std::int64_t>(c));
+        day.bind(3, static_cast<std::int64_t>(dateNum[date]));
+        day.run();
+    }
+    db::Statement row = db.prepare("INSERT INTO History VALUES (?, ?, ?, ?, 1, ?)");
+    for (const auto& q : quotes) {
+        row.bind(1, std::string_view(q.symbol));
+        row.bind(2, std::string_view(q.date));
+        row.bind(3, q.price);
+        row.bind(4, q.volume);
+        row.bind(5, static_cast<std::int64_t>(dateNum[q.date]));
+        row.run();
+    }
+    db.close();
+}
+
+template <class F>
+double Seconds(F&& f) {
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string csv, splitsCsv, keep, givenDb;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--csv") csv = argv[i + 1];
+        else if (a == "--splits") splitsCsv = argv[i + 1];
+        else if (a == "--keep") keep = argv[i + 1];
+        else if (a == "--db") givenDb = argv[i + 1];
+    }
+    const std::filesystem::path folder =
+        keep.empty() ? std::filesystem::temp_directory_path() / ("korvalin-bench-splits-" + std::to_string(getpid()))
+                     : std::filesystem::path(keep);
+    std::filesystem::create_directories(folder);
+    try {
+        if (csv.empty() && givenDb.empty()) {
+            csv = (folder / "BenchHist.csv").string();
+            splitsCsv = (folder / "BenchSplits.csv").string();
+            const std::string command = ProgramDir() + "/make_bench_history --out '" + csv + "' --splits-out '" + splitsCsv + "'";
+            const double s = Seconds([&] {
+                if (std::system(command.c_str()) != 0) throw std::runtime_error("make_bench_history failed");
+            });
+            std::printf("generate history:          %6.2f s\n", s);
+        }
+        const std::string dbPath = givenDb.empty() ? (folder / "History.mdb").string() : givenDb;
+        long rows = 0;
+        if (givenDb.empty()) {
+            const double build = Seconds([&] {
+            auto quotes = ReadQuotes(csv);
+            rows = static_cast<long>(quotes.size());
+                BuildHistory(dbPath, quotes);
+            });
+            std::printf("build History.mdb:         %6.2f s (%ld rows, not part of the figures below)\n", build, rows);
+        }
+
+        SilentUserInterface ui;
+        Session session(ui, RegionalSettings{});
+        session.LogFile.Begin((folder / "TorvaneLog.txt").string());
+        splits::SplitEstimate estimate;
+        const double tEstimate = Seconds([&] { estimate = splits::EstimateSplits(session, dbPath); });
+        std::printf("EstimateSplits:            %6.2f s (%ld events, %ld pseudo splits)\n", tEstimate, estimate.events,
+                    estimate.pseudoSplits);
+        long entries = 0;
+        const double tList = Seconds([&] { entries = splits::BuildSplitsList(session, dbPath); });
+        std::printf("BuildSplitsList:           %6.2f s (%ld entries)\n", tList, entries);
+        const double tRemove = Seconds([&] { splits::RemoveSplitsCoefficients(session, dbPath); });
+        std::printf("RemoveSplitsCoefficients:  %6.2f s\n", tRemove);
+        const double tUpdate = Seconds([&] { splits::UpdateSplitsCoefficients(session, dbPath); });
+        std::printf("UpdateSplitsCoefficients:  %6.2f s\n", tUpdate);
+        const double tUpdate2 = Seconds([&] { splits::UpdateSplitsCoefficients(session, dbPath); });
+        std::printf("UpdateSplitsCoefficients:  %6.2f s (again, coefficients in place)\n", tUpdate2);
+
+        if (!splitsCsv.empty()) {
+            std::set<std::string> planted, found;
+            std::ifstream in(splitsCsv);
+            for (std::string line; std::getline(in, line);)
+                if (!line.empty()) planted.insert(line);
+            db::Database db = db::Database::Open(dbPath);
+            auto r = db.query("SELECT Symbol, TradeDate, SplitsCoef FROM SplitsEvents");
+            for (; !r.eof(); r.moveNext())
+                found.insert(r.field(0).asText() + "," + r.field(1).asText() + "," + r.field(2).asText());
+            long hit = 0;
+            for (const auto& p : planted) hit += found.count(p) ? 1 : 0;
+            std::printf("planted splits found with their factor: %ld of %zu (%zu events in all)\n", hit, planted.size(),
+                        found.size());
+        }
+        session.LogFile.End();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_splits: %s\n", e.what());
+        return 1;
+    }
+    if (keep.empty()) std::filesystem::remove_all(folder);
+    return 0;
+}
