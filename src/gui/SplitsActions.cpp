@@ -1,7 +1,20 @@
+#include <QWidget>
+
+#include "gui/Form5.h"
+#include "gui/Form7.h"
 #include "gui/MenuActions.h"
 
 namespace korvalin::gui {
 
-void ShowSplitsSubmenuAction(MenuContext& ctx) { CommandNotAvailable(ctx); }
+// Opens the stock splits submenu beside the main menu, or brings the open one forward.
+void ShowSplitsSubmenuAction(MenuContext& ctx) {
+    Form7* submenu = nullptr;
+    for (Form7* w : ctx.menu.findChildren<Form7*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible()) submenu = w;
+    if (!submenu) submenu = new Form7(ctx.session, ctx.menu);
+    submenu->show();
+    submenu->raise();
+    submenu->activateWindow();
+}
 
 }  // namespace korvalin::gui

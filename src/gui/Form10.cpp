@@ -1,0 +1,339 @@
+#include "gui/Form10.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "db/Database.h"
+#include "db/Error.h"
+#include "import/HistorySchema.h"
+#include "shell/MainMenu.h"
+#include "shell/Session.h"
+
+namespace korvalin::gui {
+
+namespace {
+
+constexpr int kSymbolColumn = 0, kTradeDateColumn = 1, kFactorColumn = 2;
+const char* const kColumnNames[3] = {history::kSymbol, history::kTradeDate, history::kSplitsCoef};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+[[noreturn]] void ThrowSqlError(const QSqlError& e, const QString& what) {
+    throw DbError(db::SqliteErrorBase + e.nativeErrorCode().toLong(), (e.text() + " (" + what + ")").toStdString());
+}
+
+QString NumberShown(double v, const RegionalSettings& rs) {
+    QString text = QString::number(v, 'g', 15);
+    if (rs.decimalSeparator != '.') text.replace('.', QChar(rs.decimalSeparator));
+    return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- SplitsEventsModel
+
+SplitsEventsModel::SplitsEventsModel(const std::string& databasePath, RegionalSettings regional,
+                                     std::function<void(const std::string&)> refuse)
+    : regional_(std::move(regional)), refuse_(std::move(refuse)) {
+    std::error_code ec;
+    // The driver would create a missing file; a missing database is a failure here.
+    if (!std::filesystem::is_regular_file(databasePath, ec))
+        throw DbError(3024, "Could not find file '" + databasePath + "'.");
+    connection_ = "SplitsEvents-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection_);
+    db.setDatabaseName(Q(databasePath));
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection_);
+        ThrowSqlError(e, Q(databasePath));
+    }
+    bool found = false;
+    {
+        QSqlQuery info(db);
+        info.exec("PRAGMA table_info(SplitsEvents)");
+        while (info.next()) {
+            found = true;
+            if (info.value(1).toString().compare(history::kTradeDate, Qt::CaseInsensitive) == 0)
+                tradeDateType_ = db::TypeCodeOfDeclaredType(info.value(2).toString().toStdString());
+        }
+    }
+    if (!found) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection_);
+        throw DbError(db::SqliteErrorBase + 1, "no such table: SplitsEvents");
+    }
+    Reload();
+}
+
+SplitsEventsModel::~SplitsEventsModel() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection_);
+}
+
+void SplitsEventsModel::Reload() {
+    std::vector<Row> incomplete;
+    for (const Row& r : rows_)
+        if (r.rowid == 0) incomplete.push_back(r);
+    beginResetModel();
+    rows_.clear();
+    QSqlQuery q(QSqlDatabase::database(connection_));
+    if (!q.exec("SELECT rowid, Symbol, TradeDate, SplitsCoef FROM SplitsEvents ORDER BY rowid")) {
+        endResetModel();
+        ThrowSqlError(q.lastError(), "SplitsEvents");
+    }
+    while (q.next()) {
+        Row row;
+        row.rowid = q.value(0).toLongLong();
+        for (int c = 0; c < 3; ++c) row.values[c] = q.value(c + 1);
+        rows_.push_back(std::move(row));
+    }
+    rows_.insert(rows_.end(), incomplete.begin(), incomplete.end());
+    endResetModel();
+}
+
+int SplitsEventsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+int SplitsEventsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+
+QString SplitsEventsModel::Shown(const QVariant& value, int column) const {
+    if (value.isNull()) return {};
+    if (column == kFactorColumn || (column == kTradeDateColumn && tradeDateType_ == db::TypeCode::Double)) {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (ok) return NumberShown(v, regional_);
+    }
+    if (column == kTradeDateColumn && tradeDateType_ == db::TypeCode::Date) {
+        if (const auto d = DateTime::FromIso(value.toString().toStdString())) {
+            std::string text = ShortDateText(*d, regional_);
+            if (d->hasTime) text += d->ToIso().substr(10);
+            return Q(text);
+        }
+    }
+    return value.toString();
+}
+
+QVariant SplitsEventsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    return Shown(rows_[static_cast<size_t>(index.row())].values[index.column()], index.column());
+}
+
+QVariant SplitsEventsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Horizontal) return section >= 0 && section < 3 ? QString(kColumnNames[section]) : QVariant();
+    if (section >= 0 && section < rowCount() && rows_[static_cast<size_t>(section)].rowid == 0) return QString("*");
+    return section + 1;
+}
+
+Qt::ItemFlags SplitsEventsModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+void SplitsEventsModel::Fail(const QString& what) const {
+    if (refuse_) refuse_(what.toStdString());
+}
+
+QVariant SplitsEventsModel::Stored(const QString& text, int column, bool& ok) const {
+    ok = true;
+    const std::string typed = text.trimmed().toStdString();
+    if (column == kFactorColumn) {
+        const auto v = ParseNumber(typed, regional_);
+        if (!v || !std::isfinite(*v) || !(*v > 0)) {
+            ok = false;
+            Fail(kFactorRefusedText);
+            return {};
+        }
+        return db::ToSingle(*v);
+    }
+    if (column == kTradeDateColumn && tradeDateType_ == db::TypeCode::Date) {
+        const auto d = ParseDate(typed, regional_);
+        if (!d) {
+            ok = false;
+            Fail("'" + text + "'" + kDateRefusedText);
+            return {};
+        }
+        return Q(d->ToIso());
+    }
+    if (column == kTradeDateColumn && tradeDateType_ == db::TypeCode::Double) {
+        const auto v = ParseNumber(typed, regional_);
+        if (!v || !std::isfinite(*v)) {
+            ok = false;
+            Fail("'" + text + "'" + kNumberRefusedText);
+            return {};
+        }
+        return *v;
+    }
+    return text;
+}
+
+bool SplitsEventsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || index.row() >= rowCount()) return false;
+    const int column = index.column();
+    bool ok = false;
+    // Checked first: a refusal shows a message box, during which the rows may be read again.
+    const QVariant stored = Stored(value.toString(), column, ok);
+    if (!ok || index.row() >= rowCount()) return false;
+    Row& row = rows_[static_cast<size_t>(index.row())];
+
+    QSqlDatabase db = QSqlDatabase::database(connection_);
+    QSqlQuery q(db);
+    if (row.rowid != 0) {
+        q.prepare(QString("UPDATE SplitsEvents SET %1 = ? WHERE rowid = ?").arg(kColumnNames[column]));
+        q.addBindValue(stored);
+        q.addBindValue(row.rowid);
+        if (!q.exec()) {
+            Fail(q.lastError().text());
+            return false;
+        }
+        row.values[column] = stored;
+    } else {
+        row.values[column] = stored;
+        const bool complete = !row.values[kSymbolColumn].toString().isEmpty() && !row.values[kTradeDateColumn].isNull() &&
+                              !row.values[kFactorColumn].isNull();
+        if (complete) {
+            q.prepare("INSERT INTO SplitsEvents (Symbol, TradeDate, SplitsCoef) VALUES (?, ?, ?)");
+            for (const QVariant& v : row.values) q.addBindValue(v);
+            if (!q.exec()) {
+                row.values[column] = QVariant();
+                Fail(q.lastError().text());
+                return false;
+            }
+            row.rowid = q.lastInsertId().toLongLong();
+            emit headerDataChanged(Qt::Vertical, index.row(), index.row());
+        }
+    }
+    emit dataChanged(index, index);
+    return true;
+}
+
+bool SplitsEventsModel::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount()) return false;
+    QSqlQuery q(QSqlDatabase::database(connection_));
+    q.prepare("DELETE FROM SplitsEvents WHERE rowid = ?");
+    for (int r = row + count - 1; r >= row; --r) {
+        const qint64 rowid = rows_[static_cast<size_t>(r)].rowid;
+        if (rowid != 0) {
+            q.addBindValue(rowid);
+            if (!q.exec()) {
+                Fail(q.lastError().text());
+                return false;
+            }
+        }
+        beginRemoveRows({}, r, r);
+        rows_.erase(rows_.begin() + r);
+        endRemoveRows();
+    }
+    return true;
+}
+
+int SplitsEventsModel::AddRow() {
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].rowid == 0) return static_cast<int>(i);
+    const int r = rowCount();
+    beginInsertRows({}, r, r);
+    rows_.push_back(Row{});
+    endInsertRows();
+    return r;
+}
+
+bool SplitsEventsModel::HasIncompleteRow() const {
+    for (const Row& r : rows_)
+        if (r.rowid == 0) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- Form10
+
+Form10::Form10(Session& session, QWidget* owner, QWidget* submenu)
+    : QWidget(owner, Qt::Window), session_(session), submenu_(submenu) {
+    setObjectName("Form10");
+    setWindowTitle(kForm10Caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    model_ = new SplitsEventsModel(session.HistoryDbPath, session.Regional,
+                                   [this](const std::string& text) { ShowWarning(session_, text); });
+    model_->setParent(this);
+    model_->setObjectName("Data1");
+
+    auto* caption = new QLabel(kGridCaption, this);
+    caption->setObjectName("DBGrid1Caption");
+    caption->setAlignment(Qt::AlignCenter);
+    grid_ = new QTableView(this);
+    grid_->setObjectName("DBGrid1");
+    grid_->setModel(model_);
+    grid_->horizontalHeader()->setVisible(true);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    auto* add = new QPushButton("Add row", this);
+    add->setObjectName("AddRow");
+    connect(add, &QPushButton::clicked, this, [this] {
+        const int r = model_->AddRow();
+        grid_->setCurrentIndex(model_->index(r, 0));
+        grid_->edit(model_->index(r, 0));
+    });
+    auto* remove = new QPushButton("Delete rows", this);
+    remove->setObjectName("DeleteRows");
+    connect(remove, &QPushButton::clicked, this, &Form10::DeleteSelectedRows);
+    auto* del = new QShortcut(QKeySequence::Delete, grid_);
+    connect(del, &QShortcut::activated, this, &Form10::DeleteSelectedRows);
+    auto* quit = new QPushButton("Quit", this);
+    quit->setObjectName("Command1");
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    buttons->addWidget(quit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(caption);
+    layout->addWidget(grid_);
+    layout->addLayout(buttons);
+    resize(560, 480);
+}
+
+void Form10::Reload() { model_->Reload(); }
+
+void Form10::DeleteSelectedRows() {
+    std::set<int> rows;
+    for (const QModelIndex& i : grid_->selectionModel()->selectedIndexes()) rows.insert(i.row());
+    if (rows.empty() && grid_->currentIndex().isValid()) rows.insert(grid_->currentIndex().row());
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        if (!model_->removeRows(*it, 1)) break;
+}
+
+void Form10::changeEvent(QEvent* event) {
+    // Another command may have rewritten the table meanwhile (a new estimation).
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Reload();
+    QWidget::changeEvent(event);
+}
+
+void Form10::closeEvent(QCloseEvent* event) {
+    if (model_->HasIncompleteRow()) ShowWarning(session_, kIncompleteRowText);
+    if (submenu_) submenu_->update();
+    event->accept();
+}
+
+}  // namespace korvalin::gui

@@ -1,0 +1,100 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/Value.h"
+#include "shell/RegionalSettings.h"
+
+class QTableView;
+
+namespace korvalin {
+struct Session;
+}
+
+namespace korvalin::gui {
+
+// The rows of SplitsEvents of one database, read and written through Qt SQL's SQLite
+// driver. Every accepted change is written to the table at once; a new row is inserted
+// once its symbol, trade date and factor are all given. Typed values are checked: a date
+// is parsed under the regional settings and stored as the column's type stores it, a
+// factor must be a positive number.
+class SplitsEventsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Opens the table; throws a DbError when the file or the table is missing.
+    SplitsEventsModel(const std::string& databasePath, RegionalSettings regional,
+                      std::function<void(const std::string&)> refuse);
+    ~SplitsEventsModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+
+    // Appends an empty new row (at most one at a time) and returns its row number.
+    int AddRow();
+    // True while a new row is not complete yet and therefore not in the table.
+    bool HasIncompleteRow() const;
+    // Reads the table again (a new estimation replaces every row); a new row being entered stays.
+    void Reload();
+    db::TypeCode tradeDateType() const { return tradeDateType_; }
+
+private:
+    struct Row {
+        qint64 rowid = 0;  // 0: a new row not in the table yet
+        QVariant values[3];
+    };
+    QVariant Stored(const QString& text, int column, bool& ok) const;
+    QString Shown(const QVariant& value, int column) const;
+    void Fail(const QString& what) const;
+
+    QString connection_;
+    RegionalSettings regional_;
+    std::function<void(const std::string&)> refuse_;
+    db::TypeCode tradeDateType_ = db::TypeCode::Date;
+    std::vector<Row> rows_;
+};
+
+// The edit window of the split events: a grid over SplitsEvents of the history database.
+class Form10 : public QWidget {
+    Q_OBJECT
+public:
+    // Opens the grid over the database at session.HistoryDbPath (throws when it cannot);
+    // `submenu` is repainted when the window closes.
+    Form10(Session& session, QWidget* owner, QWidget* submenu);
+    SplitsEventsModel* model() const { return model_; }
+    // Reads the table again.
+    void Reload();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void DeleteSelectedRows();
+
+    Session& session_;
+    SplitsEventsModel* model_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QPointer<QWidget> submenu_;
+};
+
+inline constexpr const char* kForm10Caption = "Korvalin - edit splits events";
+inline constexpr const char* kGridCaption = "SplitsEvents";
+inline constexpr const char* kFactorRefusedText = "The split factor must be a positive number.";
+inline constexpr const char* kDateRefusedText = " is not a date.";
+inline constexpr const char* kNumberRefusedText = " is not a number.";
+inline constexpr const char* kIncompleteRowText =
+    "The new row needs a symbol, a trade date and a split factor; it was not saved.";
+
+}  // namespace korvalin::gui

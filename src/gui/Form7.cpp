@@ -1,0 +1,130 @@
+#include "gui/Form7.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "gui/Form10.h"
+#include "gui/Form5.h"
+#include "gui/Form9.h"
+#include "shell/Failures.h"
+#include "shell/Session.h"
+#include "splits/SplitCoefficients.h"
+#include "splits/SplitEstimation.h"
+
+namespace korvalin::gui {
+
+namespace {
+
+struct SubmenuEntry {
+    const char* button;
+    const char* caption;
+    const char* label;
+    const char* description;
+};
+
+// The six commands in their order down the window.
+constexpr SubmenuEntry kEntries[] = {
+    {"Command3", "Estimate splits events ", "Label1",
+     "Program will estimate the stock splits coefficients and save them in the History.mdb database. You can repeat "
+     "this command without hesitation, because estimates are always made from scratch."},
+    {"Command6", "Edit estimated splits events", "Label2",
+     "With this command you can compare estimated splits coefficients with your reliable list of splits coefficients "
+     "and edit all the necessary changes without influencing historical data."},
+    {"Command4", "Update splits coeficients", "Label3",
+     "With this command you can update splits coefficients in the History.mdb database on the basis of changes you "
+     "have made by the previous command. You can repeat this command without hesitation, because update is always made "
+     "from scratch."},
+    {"Command5", "Remove splits coeficients", "Label4",
+     "With this command you can disable all splits coefficients in the History.mdb database. It means, all splits "
+     "coefficients are set to value 1."},
+    {"Command7", "View current splits coeficients", "Label5",
+     "With this command you can view current splits coefficients in the History.mdb database and thus finally verify "
+     "all eventual changes you have made by the previous commands."},
+    {"Command2", "Return to main menu", "Label6", "No comment."},
+};
+
+// An open window of the given class that belongs to `owner`, if any.
+template <class W>
+W* OpenWindow(QWidget* owner) {
+    for (W* w : owner->findChildren<W*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->testAttribute(Qt::WA_DeleteOnClose) || w->isVisible()) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+Form7::Form7(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), session_(session), menu_(menu) {
+    setObjectName("Form7");
+    setWindowTitle(kForm7Caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    for (const auto& e : kEntries) {
+        auto* button = new QPushButton(e.caption, this);
+        button->setObjectName(e.button);
+        button->setMinimumWidth(220);
+        auto* label = new QLabel(e.description, this);
+        label->setObjectName(e.label);
+        label->setWordWrap(true);
+        grid->addWidget(button, row, 0, Qt::AlignTop);
+        grid->addWidget(label, row, 1);
+        buttons_[e.button] = button;
+        const QString name = e.button;
+        connect(button, &QPushButton::clicked, this, [this, name] { OnCommand(name); });
+        ++row;
+    }
+    resize(760, 460);
+}
+
+void Form7::RunChangingCommand(const std::function<void()>& command) {
+    for (auto& [name, button] : buttons_) button->setEnabled(false);
+    menu_.RunLongOperation([&] {
+        command();
+        session_.ui.Beep();
+    });
+    for (auto& [name, button] : buttons_) button->setEnabled(true);
+}
+
+void Form7::OnCommand(const QString& name) {
+    if (menu_.busy()) return;
+    const std::string path = session_.HistoryDbPath;
+    if (name == "Command3") {
+        RunChangingCommand([&] { splits::EstimateSplits(session_, path); });
+        // The grid's rows were replaced.
+        if (auto* grid = OpenWindow<Form10>(&menu_)) grid->Reload();
+    } else if (name == "Command6") {
+        RunUnguarded(session_, [&] {
+            Form10* grid = OpenWindow<Form10>(&menu_);
+            if (!grid) grid = new Form10(session_, &menu_, this);
+            grid->show();
+            grid->raise();
+            grid->activateWindow();
+        });
+    } else if (name == "Command4") {
+        RunChangingCommand([&] { splits::UpdateSplitsCoefficients(session_, path); });
+    } else if (name == "Command5") {
+        RunChangingCommand([&] { splits::RemoveSplitsCoefficients(session_, path); });
+    } else if (name == "Command7") {
+        bool built = false;
+        for (auto& [n, button] : buttons_) button->setEnabled(false);
+        menu_.RunLongOperation([&] {
+            splits::BuildSplitsList(session_, path);
+            built = true;
+        });
+        for (auto& [n, button] : buttons_) button->setEnabled(true);
+        if (built) {
+            Form9* list = OpenWindow<Form9>(&menu_);
+            if (!list) list = new Form9(&menu_, this);
+            list->ShowList(session_.SplitsListText);
+            list->show();
+            list->raise();
+            list->activateWindow();
+        }
+    } else if (name == "Command2") {
+        close();
+        menu_.update();
+    }
+}
+
+}  // namespace korvalin::gui

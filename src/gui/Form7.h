@@ -1,0 +1,38 @@
+#pragma once
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class QPushButton;
+
+namespace korvalin {
+struct Session;
+}
+
+namespace korvalin::gui {
+
+class Form5;
+
+// The stock splits submenu: estimate, edit, update, remove and view the split coefficients
+// of the history database at HistoryDbPath.
+class Form7 : public QWidget {
+    Q_OBJECT
+public:
+    Form7(Session& session, Form5& menu);
+
+private:
+    void OnCommand(const QString& name);
+    // Runs a command that changes the data with both menus' commands disabled; beeps when
+    // it ends without a failure.
+    void RunChangingCommand(const std::function<void()>& command);
+
+    Session& session_;
+    Form5& menu_;
+    std::map<QString, QPushButton*> buttons_;
+};
+
+// The submenu's window caption.
+inline constexpr const char* kForm7Caption = "Korvalin -  stock splits submenu";
+
+}  // namespace korvalin::gui

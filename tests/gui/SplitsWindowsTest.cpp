@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "db/Database.h"
+#include "gui/Form10.h"
+#include "gui/Form5.h"
+#include "gui/Form7.h"
+#include "gui/Form9.h"
+#include "gui/MenuActions.h"
+#include "shell/Session.h"
+#include "splits/SplitEstimation.h"
+#include "support/HistoryFixture.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempDir.h"
+
+namespace korvalin::gui {
+namespace {
+
+// A main menu over a History.mdb with one split of factor 2 (AAA on its first day).
+struct SplitsWindows {
+    test::TempDir dir;
+    test::ScriptedUserInterface ui;
+    Session session{ui, RegionalSettings{}};
+    std::unique_ptr<Form5> menu;
+
+    explicit SplitsWindows(db::TypeCode type = db::TypeCode::Date) {
+        StartSession(session, dir.path().string());
+        const bool number = type == db::TypeCode::Double;
+        auto day = [&](int d) { return number ? "2024010" + std::to_string(d) : "2024-01-0" + std::to_string(d); };
+        test::MakeHistoryDb(dir.file("History.mdb"),
+                            {{"AAA", day(1), 50, 1000}, {"AAA", day(2), 25, 2000}, {"AAA", day(3), 25, 2000},
+                             {"BBB", day(1), 10, 10}, {"BBB", day(2), 11, 10}, {"BBB", day(3), 12, 10}},
+                            type);
+        session.HistoryDbPath = dir.file("History.mdb");
+        session.HistoryDbFile = "History.mdb";
+        menu = std::make_unique<Form5>(session);
+    }
+
+    Form7* OpenSubmenu() {
+        MenuContext ctx{session, *menu};
+        ShowSplitsSubmenuAction(ctx);
+        return menu->findChild<Form7*>();
+    }
+
+    std::vector<std::string> Events() {
+        db::Database db = db::Database::Open(session.HistoryDbPath);
+        auto r = db.query("SELECT Symbol, TradeDate, SplitsCoef FROM SplitsEvents ORDER BY rowid");
+        std::vector<std::string> out;
+        for (; !r.eof(); r.moveNext())
+            out.push_back(r.field(0).asText() + "|" + r.field(1).asText() + "|" + r.field(2).asText());
+        return out;
+    }
+};
+
+TEST(Form7, HasTheSixCommandsAndOpensNotModal) {
+    SplitsWindows w;
+    Form7* submenu = w.OpenSubmenu();
+    ASSERT_NE(submenu, nullptr);
+    EXPECT_TRUE(submenu->isVisible());
+    EXPECT_FALSE(submenu->isModal());
+    EXPECT_EQ(submenu->windowTitle(), "Korvalin -  stock splits submenu");
+    const std::pair<const char*, const char*> captions[] = {
+        {"Command3", "Estimate splits events "},       {"Command6", "Edit estimated splits events"},
+        {"Command4", "Update splits coeficients"},     {"Command5", "Remove splits coeficients"},
+        {"Command7", "View current splits coeficients"}, {"Command2", "Return to main menu"}};
+    for (const auto& [name, caption] : captions) {
+        auto* button = submenu->findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->text(), caption);
+    }
+    EXPECT_EQ(submenu->findChild<QLabel*>("Label6")->text(), "No comment.");
+    EXPECT_TRUE(submenu->findChild<QLabel*>("Label4")->text().endsWith("all splits coefficients are set to value 1."));
+    // A second Command7 of the main menu brings the same window forward.
+    EXPECT_EQ(w.OpenSubmenu(), submenu);
+    EXPECT_EQ(w.menu->findChildren<Form7*>().size(), 1);
+}
+
+TEST(Form7, ChangingCommandsBeepAndTheListOpensInItsWindow) {
+    SplitsWindows w;
+    Form7* submenu = w.OpenSubmenu();
+    submenu->findChild<QPushButton*>("Command3")->click();
+    EXPECT_EQ(w.ui.beeps, 1);
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-01|2"}));
+    submenu->findChild<QPushButton*>("Command5")->click();
+    submenu->findChild<QPushButton*>("Command4")->click();
+    EXPECT_EQ(w.ui.beeps, 3);
+
+    submenu->findChild<QPushButton*>("Command7")->click();
+    EXPECT_EQ(w.ui.beeps, 3);
+    auto* list = w.menu->findChild<Form9*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->windowTitle(), "Korvalin - current splits coeficients viewing.");
+    auto* text = list->findChild<QPlainTextEdit*>("Text1");
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_TRUE(text->font().fixedPitch());
+    EXPECT_EQ(text->toPlainText().split('\n').at(2).toStdString(),
+              "   AAA              1/1/2024        2                            ");
+    list->findChild<QPushButton*>("Command1")->click();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(w.ui.messages.empty());
+}
+
+TEST(Form7, AFailureIsShownWithItsNumberAndTheProgramGoesOn) {
+    SplitsWindows w;
+    Form7* submenu = w.OpenSubmenu();
+    w.session.HistoryDbPath = w.dir.file("missing/History.mdb");
+    submenu->findChild<QPushButton*>("Command3")->click();
+    submenu->findChild<QPushButton*>("Command6")->click();
+    EXPECT_EQ(w.ui.beeps, 0);
+    ASSERT_EQ(w.ui.messages.size(), 2u);
+    for (const auto& m : w.ui.messages) {
+        EXPECT_TRUE(m.error);
+        EXPECT_NE(m.text.find("3024"), std::string::npos) << m.text;
+    }
+    EXPECT_EQ(w.menu->findChild<Form10*>(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(w.session.HistoryDbPath));
+    EXPECT_TRUE(submenu->findChild<QPushButton*>("Command3")->isEnabled());
+}
+
+TEST(Form10, AddChangeAndDeleteRowsInTheTable) {
+    SplitsWindows w;
+    splits::EstimateSplits(w.session, w.session.HistoryDbPath);
+    Form7* submenu = w.OpenSubmenu();
+    submenu->findChild<QPushButton*>("Command6")->click();
+    auto* form = w.menu->findChild<Form10*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "Korvalin - edit splits events");
+    auto* grid = form->findChild<QTableView*>("DBGrid1");
+    ASSERT_NE(grid, nullptr);
+    QAbstractItemModel* model = grid->model();
+    ASSERT_EQ(model->columnCount(), 3);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "TradeDate");
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), "1/1/2024");
+
+    // Change: a factor and a date typed under the regional settings.
+    EXPECT_TRUE(model->setData(model->index(0, 2), "2.5"));
+    EXPECT_TRUE(model->setData(model->index(0, 1), "1/2/2024"));
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-02|2.5"}));
+
+    // Refused: factors that are not positive numbers, a text that is no date.
+    for (const char* bad : {"0", "-1", "abc", ""}) EXPECT_FALSE(model->setData(model->index(0, 2), bad)) << bad;
+    EXPECT_FALSE(model->setData(model->index(0, 1), "13/45/2024"));
+    ASSERT_EQ(w.ui.messages.size(), 5u);
+    EXPECT_EQ(w.ui.messages[0].text, "The split factor must be a positive number.");
+    EXPECT_EQ(w.ui.messages[0].title, "Warning message.");
+    EXPECT_EQ(w.ui.messages[4].text, "'13/45/2024' is not a date.");
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-02|2.5"}));
+
+    // Add: the row reaches the table once it is complete.
+    form->findChild<QPushButton*>("AddRow")->click();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_TRUE(model->setData(model->index(1, 0), "BBB"));
+    EXPECT_TRUE(model->setData(model->index(1, 2), "3"));
+    EXPECT_EQ(w.Events().size(), 1u);
+    EXPECT_TRUE(model->setData(model->index(1, 1), "2024-01-02"));
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-02|2.5", "BBB|2024-01-02|3"}));
+
+    // Delete the first row.
+    grid->selectRow(0);
+    form->findChild<QPushButton*>("DeleteRows")->click();
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"BBB|2024-01-02|3"}));
+
+    // A new estimation replaces the rows; the open grid reads them again.
+    submenu->findChild<QPushButton*>("Command3")->click();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), "AAA");
+    form->findChild<QPushButton*>("Command1")->click();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST(Form10, NumericTradeDatesAreStoredAsNumbers) {
+    SplitsWindows w(db::TypeCode::Double);
+    w.session.HistoryDbPath = w.dir.file("History.mdb");
+    Form10 form(w.session, w.menu.get(), nullptr);
+    EXPECT_EQ(form.model()->tradeDateType(), db::TypeCode::Double);
+    const int r = form.model()->AddRow();
+    auto* model = form.model();
+    EXPECT_FALSE(model->setData(model->index(r, 1), "2024-01-02"));
+    EXPECT_TRUE(model->setData(model->index(r, 1), "20240102"));
+    EXPECT_TRUE(model->setData(model->index(r, 0), "AAA"));
+    EXPECT_TRUE(model->setData(model->index(r, 2), "1.5"));
+    db::Database db = db::Database::Open(w.session.HistoryDbPath);
+    auto q = db.query("SELECT typeof(TradeDate), TradeDate, SplitsCoef FROM SplitsEvents");
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0).asText(), "real");
+    EXPECT_EQ(q.field(1).number, 20240102.0);
+    EXPECT_EQ(q.field(2).number, 1.5);
+}
+
+}  // namespace
+}  // namespace korvalin::gui
