@@ -1,9 +1,26 @@
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "CliCommands.h"
+#include "shell/Failures.h"
+#include "shell/Session.h"
+#include "splits/SplitEstimation.h"
 
 namespace korvalin::cli {
+
+namespace {
+
+// The split step: estimates the splits of the imported history, as the submenu's
+// "Estimate splits events " does; the estimation sets the coefficients the analysis uses.
+int DemoSplitsStep(CliContext& ctx) {
+    const auto r = splits::EstimateSplits(ctx.session, ctx.session.HistoryDbPath);
+    std::printf("Split estimation: %ld split events, %ld pseudo splits logged.\n", r.events, r.pseudoSplits);
+    ctx.ui.Beep();
+    return kExitDone;
+}
+
+}  // namespace
 
 // The whole run on the demonstration sample, in a working folder outside the source tree:
 // the import, the split estimation and the analysis, each step as its command does it.
@@ -12,7 +29,16 @@ int RunDemoCommand(CliContext& ctx) {
     if (!ctx.args.empty()) folder = ctx.args[0];
     else if (const char* home = std::getenv("HOME")) folder = std::string(home) + "/korvalin-demo";
     else folder = "korvalin-demo";
-    return NotAvailable(ctx, "demo");
+
+    // IMPORT STEP (not in this build yet): imports the demonstration sample into `folder`
+    // and leaves session.HistoryDbPath set to its History.mdb.
+    if (ctx.session.HistoryDbPath.empty()) return NotAvailable(ctx, "demo");
+
+    // SPLITS STEP: right after the import.
+    if (const int status = DemoSplitsStep(ctx); status != kExitDone) return status;
+
+    // ANALYSIS STEP (not in this build yet).
+    return kExitDone;
 }
 
 }  // namespace korvalin::cli

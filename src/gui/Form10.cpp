@@ -23,6 +23,7 @@
 #include "import/HistorySchema.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
+#include "splits/SplitsEventsEdit.h"
 
 namespace korvalin::gui {
 
@@ -157,33 +158,22 @@ void SplitsEventsModel::Fail(const QString& what) const {
 
 QVariant SplitsEventsModel::Stored(const QString& text, int column, bool& ok) const {
     ok = true;
-    const std::string typed = text.trimmed().toStdString();
+    const std::string typed = text.toStdString();
     if (column == kFactorColumn) {
-        const auto v = ParseNumber(typed, regional_);
-        if (!v || !std::isfinite(*v) || !(*v > 0)) {
-            ok = false;
-            Fail(kFactorRefusedText);
-            return {};
-        }
-        return db::ToSingle(*v);
+        if (const auto v = splits::ParseSplitFactor(typed, regional_)) return *v;
+        ok = false;
+        Fail(splits::kFactorRefusedText);
+        return {};
     }
-    if (column == kTradeDateColumn && tradeDateType_ == db::TypeCode::Date) {
-        const auto d = ParseDate(typed, regional_);
-        if (!d) {
+    if (column == kTradeDateColumn) {
+        const auto v = splits::ParseTradeDate(typed, tradeDateType_, regional_);
+        if (!v) {
             ok = false;
-            Fail("'" + text + "'" + kDateRefusedText);
+            Fail(Q(splits::TradeDateRefusedText(typed, tradeDateType_)));
             return {};
         }
-        return Q(d->ToIso());
-    }
-    if (column == kTradeDateColumn && tradeDateType_ == db::TypeCode::Double) {
-        const auto v = ParseNumber(typed, regional_);
-        if (!v || !std::isfinite(*v)) {
-            ok = false;
-            Fail("'" + text + "'" + kNumberRefusedText);
-            return {};
-        }
-        return *v;
+        if (v->isNumber()) return v->number;
+        return Q(v->text);
     }
     return text;
 }

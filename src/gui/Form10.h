@@ -91,9 +91,6 @@ private:
 
 inline constexpr const char* kForm10Caption = "Korvalin - edit splits events";
 inline constexpr const char* kGridCaption = "SplitsEvents";
-inline constexpr const char* kFactorRefusedText = "The split factor must be a positive number.";
-inline constexpr const char* kDateRefusedText = " is not a date.";
-inline constexpr const char* kNumberRefusedText = " is not a number.";
 inline constexpr const char* kIncompleteRowText =
     "The new row needs a symbol, a trade date and a split factor; it was not saved.";
 

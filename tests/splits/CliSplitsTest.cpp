@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "SplitsTestSupport.h"
+
+namespace korvalin {
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+};
+
+// Runs korvalin-cli with the arguments (quoted for the shell) and the C locale.
+CliRun RunCli(const std::vector<std::string>& args) {
+    const char* bin = std::getenv("KORVALIN_BIN_DIR");
+    std::string command = std::string(bin ? bin : ".") + "/korvalin-cli --locale C";
+    for (const auto& a : args) command += " '" + a + "'";
+    command += " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(CliSplits, EditsEventsAndRunsTheCommandsWithTheirExitStatus) {
+    if (!std::getenv("KORVALIN_BIN_DIR")) GTEST_SKIP() << "run through ctest";
+    test::SplitsTestSession t;
+    std::vector<test::QuoteRow> rows;
+    test::AddStock(rows, "AAA", {50, 25, 25}, {1000, 2000, 2000});
+    test::MakeHistoryDb(t.dbPath, rows);
+    const std::string folder = t.dir.path().string();
+
+    EXPECT_EQ(RunCli({"splits", "estimate", folder}).status, 0);
+    EXPECT_EQ(test::Events(t.dbPath), (std::vector<std::string>{"AAA|2024-01-01|2"}));
+    EXPECT_EQ(RunCli({"splits", "set", t.dbPath, "AAA", "1/2/2024", "1.5"}).status, 0);
+    EXPECT_EQ(RunCli({"splits", "set", t.dbPath, "AAA", "1/2/2024", "0"}).status, 1);
+    EXPECT_EQ(RunCli({"splits", "delete", folder, "AAA", "2024-01-01"}).status, 0);
+    EXPECT_EQ(RunCli({"splits", "delete", folder, "AAA", "2024-01-01"}).status, 1);
+    EXPECT_EQ(RunCli({"splits", "update", folder}).status, 0);
+    EXPECT_EQ(test::Coefficients(t.dbPath), (std::vector<std::string>{"AAA 1 1.5", "AAA 2 1.5"}));
+    const CliRun list = RunCli({"splits", "list", folder});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find("   AAA              1/2/2024        1.5"), std::string::npos) << list.out;
+    EXPECT_EQ(RunCli({"splits", "remove", folder}).status, 0);
+    EXPECT_TRUE(test::Coefficients(t.dbPath).empty());
+
+    EXPECT_EQ(RunCli({"splits", "list", t.dir.file("missing.mdb")}).status, 2);
+    EXPECT_EQ(RunCli({"splits", "frobnicate", folder}).status, 1);
+}
+
+}  // namespace
+}  // namespace korvalin
