@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "db/Database.h"
+#include "setup/Calendar.h"
+#include "setup/WorkingMatrices.h"
+#include "shell/Session.h"
+#include "support/HistoryFixture.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempDir.h"
+
+namespace korvalin {
+namespace {
+
+struct CalendarFixture {
+    test::TempDir dir;
+    test::ScriptedUserInterface ui;
+    Session session{ui, RegionalSettings{}};
+    CalendarFixture() {
+        session.HistoryDbName = "History";
+        session.HistoryDbPath = dir.file("History.mdb");
+    }
+    const TradingCalendar& calendar() const { return session.Analysis.Calendar; }
+};
+
+TEST(LoadCalendar, RangeSymbolsAndDateTexts) {
+    CalendarFixture f;
+    test::MakeHistoryDb(f.session.HistoryDbPath, {{"AAA", "2024-01-02", 10, 100},
+                                                  {"AAA", "2024-01-03", 11, 100},
+                                                  {"B\"B", "2024-01-03", 12, 100},
+                                                  {"CCC", "2024-01-04", 13, 100}});
+    LoadCalendar(f.session);
+    const TradingCalendar& c = f.calendar();
+    EXPECT_FALSE(c.HistoryEmpty);
+    EXPECT_EQ(c.lowerDateNum, 1);
+    EXPECT_EQ(c.upperDateNum, 3);
+    EXPECT_EQ(c.HistorySymbolCount, 3);
+    ASSERT_EQ(c.TradeDateTexts.size(), 3u + 10u + 1u);
+    EXPECT_EQ(c.TradeDateTexts[1], "1/2/2024");  // the short date of the regional settings
+    EXPECT_EQ(c.TradeDateTexts[3], "1/4/2024");
+    for (size_t i = 4; i <= 13; ++i) EXPECT_EQ(c.TradeDateTexts[i], "empty date") << i;
+    EXPECT_EQ(f.session.ErrorPosition, 5);
+}
+
+TEST(LoadCalendar, LowestDateNumZeroCountsAsOneAndMissingDaysShowEmptyDate) {
+    CalendarFixture f;
+    test::MakeHistoryDb(f.session.HistoryDbPath,
+                        {{"AAA", "2024-01-02", 10, 100}, {"AAA", "2024-01-03", 11, 100}, {"AAA", "2024-01-04", 12, 100}});
+    {
+        auto db = db::Database::Open(f.session.HistoryDbPath);
+        db.execute("UPDATE History SET DateNum = DateNum - 1");  // 0, 1, 2
+        db.execute("DELETE FROM TradeDates WHERE DateNum = 2");  // day 2 without a date row
+    }
+    LoadCalendar(f.session);
+    EXPECT_EQ(f.calendar().lowerDateNum, 1);
+    EXPECT_EQ(f.calendar().upperDateNum, 2);
+    EXPECT_EQ(f.calendar().TradeDateTexts[1], "1/2/2024");
+    EXPECT_EQ(f.calendar().TradeDateTexts[2], "empty date");
+}
+
+TEST(LoadCalendar, NumericAndTextTradeDates) {
+    {
+        CalendarFixture f;
+        test::MakeHistoryDb(f.session.HistoryDbPath, {{"AAA", "20240102", 10, 100}, {"AAA", "20240103.6", 11, 100}},
+                            db::TypeCode::Double);
+        LoadCalendar(f.session);
+        EXPECT_EQ(f.calendar().TradeDateTexts[1], "20240102");  // eight digits, no separators
+        EXPECT_EQ(f.calendar().TradeDateTexts[2], "20240104");  // the format "0" rounds
+    }
+    {
+        CalendarFixture f;
+        test::MakeHistoryDb(f.session.HistoryDbPath, {{"AAA", "day one", 10, 100}}, db::TypeCode::Text);
+        LoadCalendar(f.session);
+        EXPECT_EQ(f.calendar().TradeDateTexts[1], "day one");
+    }
+}
+
+TEST(LoadCalendar, EmptyHistoryIsMarked) {
+    CalendarFixture f;
+    test::MakeHistoryDb(f.session.HistoryDbPath, {});
+    LoadCalendar(f.session);
+    EXPECT_TRUE(f.calendar().HistoryEmpty);
+    EXPECT_EQ(f.calendar().lowerDateNum, 1);
+    EXPECT_EQ(f.calendar().upperDateNum, 1);
+    EXPECT_EQ(f.calendar().HistorySymbolCount, 0);
+}
+
+TEST(LoadCalendar, MissingDatabaseFailsWithPositionOne) {
+    CalendarFixture f;
+    EXPECT_THROW(LoadCalendar(f.session), Error);
+    EXPECT_EQ(f.session.ErrorPosition, 1);
+}
+
+TEST(WorkingMatrices, CapacitiesAreLimitedTo30000) {
+    WorkingMatrices m;
+    AllocateMatrices(m, 29995, 5);
+    EXPECT_EQ(m.StockCapacity, 30000);
+    EXPECT_EQ(m.DayCapacity, 15);
+    EXPECT_EQ(m.SeriesMatrix.columns(), 30180);
+    EXPECT_EQ(m.QualityMatrix.rows(), 30);
+    EXPECT_EQ(m.SymbolNames.size(), 30181u);
+    AllocateMatrices(m, 3, 29995);
+    EXPECT_EQ(m.DayCapacity, 30000);
+    EXPECT_EQ(m.StockCapacity, 13);
+    EXPECT_EQ(m.SeriesMatrix.rows(), 30000);
+}
+
+TEST(WorkingMatrices, AllocationClearsWhatAnEarlierRunLeft) {
+    WorkingMatrices m;
+    AllocateMatrices(m, 2, 5);
+    m.SeriesMatrix(3, 182) = 7.0f;
+    m.QualityMatrix(23, 181) = 2.0f;
+    m.SymbolNames[181] = "AAA";
+    m.StockFlags[182] = kFlagExcluded;
+    m.StockCount = 2;
+    AllocateMatrices(m, 2, 5);
+    for (int c = 1; c <= m.SeriesMatrix.columns(); ++c) {
+        for (int r = 1; r <= m.SeriesMatrix.rows(); ++r) ASSERT_EQ(m.SeriesMatrix(r, c), 0.0f);
+        for (int k = 1; k <= 30; ++k) ASSERT_EQ(m.QualityMatrix(k, c), 0.0f);
+        ASSERT_EQ(m.SymbolNames[static_cast<size_t>(c)], "");
+        ASSERT_EQ(m.StockFlags[static_cast<size_t>(c)], 0);
+    }
+    EXPECT_EQ(m.StockCount, 0);
+}
+
+TEST(WorkingMatrices, ColumnOperationsCoverTheMarginRows) {
+    WorkingMatrices m;
+    AllocateMatrices(m, 1, 5);  // 15 rows: 5 displayed, 10 margin
+    const int rows = m.DayCapacity;
+    for (int r = 1; r <= rows; ++r) {
+        m.SeriesMatrix(r, 1) = static_cast<float>(r);
+        m.SeriesMatrix(r, 2) = 0.5f;
+    }
+    AddScaledColumn(m, 2, 0.1f, 1);
+    for (int r = 1; r <= rows; ++r) EXPECT_EQ(m.SeriesMatrix(r, 2), static_cast<float>(r) * 0.1f + 0.5f) << r;
+    CopyColumn(m, 3, 2);
+    EXPECT_EQ(m.SeriesMatrix(rows, 3), m.SeriesMatrix(rows, 2));
+    ClearColumn(m, 2);
+    for (int r = 1; r <= rows; ++r) EXPECT_EQ(m.SeriesMatrix(r, 2), 0.0f);
+    EXPECT_EQ(m.SeriesMatrix(rows, 1), static_cast<float>(rows));
+}
+
+}  // namespace
+}  // namespace korvalin
