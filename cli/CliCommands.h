@@ -24,6 +24,12 @@ int RunSplitsCommand(CliContext& ctx);
 int RunAnalyzeCommand(CliContext& ctx);
 int RunVerifyCommand(CliContext& ctx);
 
+// The import step of the demo: copies the demonstration sample into `folder`, imports it
+// there and sets historyDbPath to the History.mdb it made. Returns the exit status.
+int DemoImportStep(CliContext& ctx, const std::string& folder, std::string& historyDbPath);
+// The column numbers of the demonstration sample (stock name, date, price, volume).
+inline constexpr const char* kDemoSampleColumns = "2,3,4,5";
+
 // For subcommands whose engine part is not built yet.
 int NotAvailable(CliContext& ctx, const char* name);
 

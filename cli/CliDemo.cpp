@@ -30,9 +30,11 @@ int RunDemoCommand(CliContext& ctx) {
     else if (const char* home = std::getenv("HOME")) folder = std::string(home) + "/korvalin-demo";
     else folder = "korvalin-demo";
 
-    // IMPORT STEP (not in this build yet): imports the demonstration sample into `folder`
-    // and leaves session.HistoryDbPath set to its History.mdb.
-    if (ctx.session.HistoryDbPath.empty()) return NotAvailable(ctx, "demo");
+    // IMPORT STEP: imports the demonstration sample into `folder` and leaves
+    // session.HistoryDbPath set to its History.mdb.
+    std::string historyDbPath;
+    if (const int status = DemoImportStep(ctx, folder, historyDbPath); status != kExitDone) return status;
+    std::printf("History.mdb of the demonstration: %s\n", historyDbPath.c_str());
 
     // SPLITS STEP: right after the import.
     if (const int status = DemoSplitsStep(ctx); status != kExitDone) return status;

@@ -3,7 +3,9 @@
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +48,13 @@ int DaysInMonth(int y, int m) {
     return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
 }
 bool ValidDate(int y, int m, int d) { return y >= 100 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m); }
+
+std::string_view TrimView(std::string_view s) {
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return s.substr(a, b - a);
+}
 
 std::string Trim(std::string_view s) {
     size_t a = 0, b = s.size();
@@ -231,50 +240,88 @@ std::optional<RegionalSettings> RegionalSettings::Named(std::string_view name) {
 }
 
 std::string DateTime::ToIso() const {
-    char buffer[32];
-    if (hasTime)
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
-    else
+    if (year < 0 || year > 9999) {
+        char buffer[48];
         std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
-    return buffer;
+        return buffer;
+    }
+    // Written by hand: the import formats millions of dates.
+    char b[19];
+    auto put = [&b](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10) b[at + i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, year, 4);
+    b[4] = '-';
+    put(5, month, 2);
+    b[7] = '-';
+    put(8, day, 2);
+    if (!hasTime) return std::string(b, 10);
+    b[10] = ' ';
+    put(11, hour, 2);
+    b[13] = ':';
+    put(14, minute, 2);
+    b[16] = ':';
+    put(17, second, 2);
+    return std::string(b, 19);
 }
 
-std::optional<DateTime> DateTime::FromIso(std::string_view iso) {
+std::optional<DateTime> DateTime::FromIso(std::string_view text) {
+    // Digits only, at fixed places: "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS".
+    auto number = [&](size_t from, size_t n, int& out) {
+        int v = 0;
+        for (size_t i = from; i < from + n; ++i) {
+            const char c = text[i];
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        out = v;
+        return true;
+    };
+    if (text.size() != 10 && text.size() != 19) return std::nullopt;
     DateTime dt;
-    const std::string text(iso);
-    if (text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d", &dt.year, &dt.month, &dt.day) == 3 &&
-        text[4] == '-' && text[7] == '-' && ValidDate(dt.year, dt.month, dt.day))
-        return dt;
-    if (text.size() == 19 &&
-        std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &dt.year, &dt.month, &dt.day, &dt.hour, &dt.minute,
-                    &dt.second) == 6 &&
-        ValidDate(dt.year, dt.month, dt.day)) {
+    if (!number(0, 4, dt.year) || text[4] != '-' || !number(5, 2, dt.month) || text[7] != '-' ||
+        !number(8, 2, dt.day) || !ValidDate(dt.year, dt.month, dt.day))
+        return std::nullopt;
+    if (text.size() == 19) {
+        if (text[10] != ' ' || !number(11, 2, dt.hour) || text[13] != ':' || !number(14, 2, dt.minute) ||
+            text[16] != ':' || !number(17, 2, dt.second) || dt.hour > 23 || dt.minute > 59 || dt.second > 59)
+            return std::nullopt;
         dt.hasTime = true;
-        return dt;
     }
-    return std::nullopt;
+    return dt;
 }
 
 std::optional<double> ParseNumber(std::string_view input, const RegionalSettings& rs) {
-    const std::string text = Trim(input);
+    // Called for every field of every imported line: works on views and a stack buffer.
+    const std::string_view text = TrimView(input);
     if (text.empty()) return std::nullopt;
-    std::string plain;  // the number rewritten with a point, for strtod
+    char stack[128];
+    std::string heap;
+    char* plain = stack;  // the number rewritten with a point, for from_chars
+    if (text.size() + 2 > sizeof stack) {
+        heap.resize(text.size() + 2);
+        plain = heap.data();
+    }
+    size_t n = 0;
     size_t i = 0;
-    if (text[i] == '+' || text[i] == '-') plain += text[i++];
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+    if (negative) plain[n++] = '-';
     // Integer part: digits, optionally grouped by the thousands separator in threes.
-    std::string intPart;
+    size_t intDigits = 0;
     int groupLen = -1;  // length of the current group after a separator; -1 before any
     bool sawDigit = false;
     while (i < text.size()) {
         const char c = text[i];
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            intPart += c;
+        if (c >= '0' && c <= '9') {
+            plain[n++] = c;
+            ++intDigits;
             sawDigit = true;
             if (groupLen >= 0) ++groupLen;
             ++i;
         } else if (c == rs.thousandsSeparator && c != rs.decimalSeparator && sawDigit) {
             if (groupLen >= 0 && groupLen != 3) return std::nullopt;
-            if (groupLen < 0 && intPart.size() > 3) return std::nullopt;
+            if (groupLen < 0 && intDigits > 3) return std::nullopt;
             groupLen = 0;
             ++i;
         } else {
@@ -282,38 +329,47 @@ std::optional<double> ParseNumber(std::string_view input, const RegionalSettings
         }
     }
     if (groupLen >= 0 && groupLen != 3) return std::nullopt;
-    plain += intPart;
     bool fraction = false;
     if (i < text.size() && text[i] == rs.decimalSeparator) {
-        plain += '.';
+        plain[n++] = '.';
         ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-            plain += text[i++];
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            plain[n++] = text[i++];
             fraction = true;
         }
     }
     if (!sawDigit && !fraction) return std::nullopt;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        plain += 'e';
+        plain[n++] = 'e';
         ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain[n++] = text[i++];
         bool expDigits = false;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-            plain += text[i++];
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            plain[n++] = text[i++];
             expDigits = true;
         }
         if (!expDigits) return std::nullopt;
     }
     if (i != text.size()) return std::nullopt;
-    const double v = std::strtod(plain.c_str(), nullptr);
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(plain, plain + n, v);
+    if (ec == std::errc::result_out_of_range) {
+        // Overflow is refused below; an underflow reads as the nearest tiny value or 0.
+        const std::string copy(plain, n);
+        v = std::strtod(copy.c_str(), nullptr);
+    } else if (ec != std::errc() || end != plain + n) {
+        return std::nullopt;
+    }
     if (!std::isfinite(v)) return std::nullopt;
     return v;
 }
 
 std::optional<DateTime> ParseDate(std::string_view input, const RegionalSettings& rs) {
-    const std::string text = Trim(input);
-    if (text.empty()) return std::nullopt;
-    if (auto iso = DateTime::FromIso(text)) return iso;
+    const std::string_view view = TrimView(input);
+    if (auto iso = DateTime::FromIso(view)) return iso;
+    // Every accepted form has a numeric day or year: a text without digits is no date.
+    if (std::none_of(view.begin(), view.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    const std::string text(view);
     // A time of day after the date: the last blank-separated part containing ':'.
     const auto colon = text.find(':');
     if (colon != std::string::npos) {

@@ -1,0 +1,289 @@
+#include "import/ImportPipeline.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "db/Database.h"
+#include "import/HistorySchema.h"
+#include "import/HistoryTables.h"
+#include "import/LineReader.h"
+#include "import/LineSplitter.h"
+#include "import/RowAppender.h"
+#include "shell/Errors.h"
+#include "shell/MainMenu.h"
+#include "shell/Progress.h"
+#include "shell/Session.h"
+
+namespace korvalin {
+
+namespace fs = std::filesystem;
+using db::Database;
+
+namespace {
+
+// A file the program builds afresh itself: no rollback journal.
+constexpr db::OpenOptions kOwnFile{.journal = false};
+
+const char* DeclaredTypeOfColumn(int type) {
+    switch (type) {
+        case kTypeNum: return "DOUBLE";
+        case kTypeText: return "TEXT";
+        case kTypeDate: return "DATE";
+    }
+    return nullptr;
+}
+
+db::TypeCode TypeCodeOfColumn(int type) {
+    switch (type) {
+        case kTypeNum: return db::TypeCode::Double;
+        case kTypeDate: return db::TypeCode::Date;
+        default: return db::TypeCode::Text;
+    }
+}
+
+int ColumnOf(const ColumnMapping& m, const char* name) {
+    for (int c = 1; c <= kMaxImportColumns; ++c)
+        if (m.ColumnNames[c] == name) return c;
+    return 0;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Rows can be collected in memory for the history tables when the stock name is a text
+// and price and volume are numbers (otherwise the type test ends the import anyway).
+bool CanCollectRows(const ColumnMapping& m) {
+    const int symbol = ColumnOf(m, kFieldSymbol), date = ColumnOf(m, kFieldTradeDate);
+    const int price = ColumnOf(m, kFieldPrice), volume = ColumnOf(m, kFieldVolume);
+    return symbol && date && price && volume && m.ColumnTypes[symbol] == kTypeText &&
+           m.ColumnTypes[price] == kTypeNum && m.ColumnTypes[volume] == kTypeNum && m.ColumnTypes[date] != kTypeUndefined;
+}
+
+std::uintmax_t TotalSize(const std::vector<std::string>& paths) {
+    std::uintmax_t total = 0;
+    for (const auto& p : paths) {
+        std::error_code ec;
+        const auto size = fs::file_size(p, ec);
+        if (!ec) total += size;
+    }
+    return total;
+}
+
+// Restores the main menu's caption however the directory import ends.
+struct CaptionRestorer {
+    Session& s;
+    std::string caption;
+    ~CaptionRestorer() {
+        s.ui.SetCaption(caption);
+        s.ui.ProcessEvents();
+    }
+};
+
+}  // namespace
+
+void CreateEmptyDatabase(const std::string& path) {
+    if (path.empty()) throw FileError(err::BadFileName, path);
+    std::error_code ec;
+    // A journal left beside the old file belongs to it and must not meet the new one.
+    for (const std::string& p : {path, path + "-journal"}) {
+        if (fs::exists(p, ec) && !fs::remove(p, ec)) throw FileError(err::PathFileAccess, p, ec.message());
+    }
+    Database db = Database::Create(path, kOwnFile);
+    db.close();
+}
+
+void CreateImportTable(Session& s, const ColumnMapping& mapping) {
+    CreateEmptyDatabase(s.HistoryDbPath);
+    s.ErrorPosition = kPositionCreateImportTable;
+    Database db = Database::Open(s.HistoryDbPath, kOwnFile);
+    std::string sql = "CREATE TABLE History1( ";
+    bool first = true;
+    for (int c = 1; c <= kMaxImportColumns; ++c) {
+        const char* type = DeclaredTypeOfColumn(mapping.ColumnTypes[c]);
+        if (mapping.ColumnNames[c].empty() || !type) continue;
+        if (!first) sql += ", ";
+        sql += mapping.ColumnNames[c] + " " + type;
+        first = false;
+    }
+    sql += " );";
+    db.execute(sql);
+    db.close();
+}
+
+void ImportTextFile(Session& s, const std::string& databasePath, const std::string& tableName,
+                    const std::string& filePath, const ColumnMapping& mapping, ImportSummary& summary,
+                    HistoryRowStore* rows) {
+    ProgressBeginFile(s, filePath);
+    s.ErrorPosition = kPositionImportTextFile;
+    Database db = Database::Open(databasePath, kOwnFile);
+    // The item column of each field of the table, in the table's order.
+    std::vector<int> itemOfField;
+    for (const auto& field : db.columns(tableName)) {
+        int column = 0;
+        for (int c = 1; c <= kMaxImportColumns && !column; ++c)
+            if (!mapping.ColumnNames[c].empty() && mapping.ColumnTypes[c] > 0 && EqualNoCase(mapping.ColumnNames[c], field.name))
+                column = c;
+        itemOfField.push_back(column);
+    }
+    s.LogFile.WriteTimed(kImportFileLog + filePath);
+
+    LineReader reader;
+    reader.OpenLineReader(filePath);
+    // A line matches only when it has exactly the columns of a defined type up to the last one.
+    int lastDefined = 0;
+    for (int c = 1; c <= kMaxImportColumns; ++c)
+        if (mapping.ColumnTypes[c] != kTypeUndefined) lastDefined = c;
+    const std::string stem = UpperCaseText(reader.FileStem);
+    ColumnArray<double> numbers{};
+    ColumnArray<DateTime> dates{};
+    ColumnArray<std::string> isoDates{};
+    // Item 1 is the same on every line: classified once.
+    const int stemType = ClassifyItem(stem, s.Regional, &numbers[1], &dates[1]);
+
+    const int symbolColumn = ColumnOf(mapping, kFieldSymbol), dateColumn = ColumnOf(mapping, kFieldTradeDate);
+    const int priceColumn = ColumnOf(mapping, kFieldPrice), volumeColumn = ColumnOf(mapping, kFieldVolume);
+    if (rows && !CanCollectRows(mapping)) rows = nullptr;
+
+    RowAppender out(db, tableName, static_cast<int>(itemOfField.size()));
+    LineItems items;
+    while (reader.ReadNextLine()) {
+        ProgressStep(s);
+        ++summary.linesRead;
+        SplitLine(reader.CurrentLine, stem, items);
+        bool match = !items.TooMany && items.ItemCount == lastDefined;
+        for (int c = 1; match && c <= items.ItemCount; ++c) {
+            const int type = c == 1 ? stemType : ClassifyItem(items.Items[c], s.Regional, &numbers[c], &dates[c]);
+            match = type == mapping.ColumnTypes[c];
+        }
+        if (!match) {
+            s.LogFile.WriteLine(kRejectedLineLog + reader.CurrentLine);
+            ++summary.linesRejected;
+            continue;
+        }
+        for (size_t f = 0; f < itemOfField.size(); ++f) {
+            const int c = itemOfField[f];
+            const int field = static_cast<int>(f);
+            switch (c ? mapping.ColumnTypes[c] : kTypeUndefined) {
+                case kTypeNum: out.SetNumber(field, numbers[c]); break;
+                case kTypeText: out.SetText(field, items.Items[c]); break;
+                case kTypeDate:
+                    isoDates[c] = dates[c].ToIso();
+                    out.SetText(field, isoDates[c]);
+                    break;
+                default: out.SetNull(field); break;
+            }
+        }
+        out.EndRow();
+        if (rows && numbers[priceColumn] > 0 && numbers[volumeColumn] > 0) {
+            const std::string& symbol = items.Items[symbolColumn];
+            switch (mapping.ColumnTypes[dateColumn]) {
+                case kTypeNum: rows->Add(symbol, numbers[dateColumn], numbers[priceColumn], numbers[volumeColumn]); break;
+                case kTypeDate: rows->Add(symbol, isoDates[dateColumn], numbers[priceColumn], numbers[volumeColumn]); break;
+                default: rows->Add(symbol, items.Items[dateColumn], numbers[priceColumn], numbers[volumeColumn]); break;
+            }
+        }
+    }
+    out.Finish();
+    reader.CloseLineReader();
+    db.close();
+    summary.files.push_back(filePath);
+    ProgressEnd(s);
+}
+
+std::vector<std::string> ImportDirectoryFiles(const Session& s) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(s.DataDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        const std::string name = it->path().filename().string();
+        const auto dot = name.rfind('.');
+        // Extensions compare without regard to letter case, as on the systems the data come from.
+        const bool matches = s.ImportExtension.empty() ? dot == std::string::npos
+                                                       : dot != std::string::npos && EqualNoCase(name.substr(dot + 1), s.ImportExtension);
+        if (matches) names.push_back(name);
+    }
+    if (ec) throw FileError(err::PathNotFound, s.DataDir, ec.message());
+    std::sort(names.begin(), names.end());
+    if (names.size() > static_cast<size_t>(kMaxDirectoryFiles)) names.resize(static_cast<size_t>(kMaxDirectoryFiles));
+    return names;
+}
+
+void ImportDirectory(Session& s, const ColumnMapping& mapping, ImportSummary& summary, HistoryRowStore* rows) {
+    CaptionRestorer restore{s, kMainMenuCaption};
+    for (const std::string& name : ImportDirectoryFiles(s)) {
+        s.ui.SetCaption(restore.caption + kImportedFileCaption + name);
+        s.ui.ProcessEvents();
+        ImportTextFile(s, s.HistoryDbPath, history::kHistory1, s.DataDir + name, mapping, summary, rows);
+    }
+}
+
+bool IsReadableHistoryDatabase(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(path, ec)) return false;
+    {
+        static constexpr char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+        char header[16] = {};
+        std::ifstream in(path, std::ios::binary);
+        if (!in.read(header, sizeof header) || std::memcmp(header, kHeader, sizeof header) != 0) return false;
+    }
+    try {
+        Database db = Database::Open(path);
+        const bool found = db.tableExists(history::kHistory1);
+        db.close();
+        return found;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::function<void()>& showHistoryDbPath) {
+    ImportSummary summary;
+    HistoryBuildOptions options;
+    options.showHistoryDbPath = showHistoryDbPath;
+    if (s.DataStructure == 3) {
+        // A file the program cannot read as a history database is refused before anything is written.
+        if (!IsReadableHistoryDatabase(s.HistoryDbPath)) {
+            s.ui.MessageBox(kNotAHistoryDatabaseText + std::string("\n") + s.HistoryDbPath, kWarningTitle);
+            return summary;
+        }
+        options.userDatabase = true;
+        BuildHistoryTables(s, s.HistoryDbPath, options);
+        summary.completed = true;
+        return summary;
+    }
+    const int dateColumn = ColumnOf(mapping, kFieldTradeDate);
+    HistoryRowStore store(TypeCodeOfColumn(dateColumn ? mapping.ColumnTypes[dateColumn] : kTypeText));
+    CreateImportTable(s, mapping);
+    if (s.DataStructure == 2) {
+        std::vector<std::string> paths;
+        for (const auto& name : ImportDirectoryFiles(s)) paths.push_back(s.DataDir + name);
+        store.Reserve(static_cast<size_t>(TotalSize(paths) / 16 + 16));
+        ImportDirectory(s, mapping, summary, &store);
+    } else {
+        store.Reserve(static_cast<size_t>(TotalSize({s.ImportPath}) / 16 + 16));
+        ImportTextFile(s, s.HistoryDbPath, history::kHistory1, s.ImportPath, mapping, summary, &store);
+    }
+    options.rows = &store;
+    BuildHistoryTables(s, s.HistoryDbPath, options);
+    summary.completed = true;
+    return summary;
+}
+
+void ImportHistoricalData(Session& s, const std::function<void(const ColumnAnalysis&)>& openColumnDialog,
+                          const std::function<void()>& showHistoryDbPath) {
+    if (s.DataStructure == 3) {
+        RunImport(s, ColumnMapping{}, showHistoryDbPath);
+        return;
+    }
+    const ColumnAnalysis analysis = AnalyzeImportFile(s, s.ImportPath);
+    openColumnDialog(analysis);
+}
+
+}  // namespace korvalin

@@ -1,0 +1,66 @@
+#pragma once
+// The import command: from the selected data to History.mdb. Text data (one file, or every
+// file of a directory with the sample's extension) are loaded line by line into History1,
+// each line checked against the column types of the analysis; a user's database with a
+// History1 table is taken as it is. The history tables are then built from History1.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "import/ColumnAnalysis.h"
+#include "import/ImportColumns.h"
+
+namespace korvalin {
+
+struct Session;
+class HistoryRowStore;
+
+// What one import did, for the front ends.
+struct ImportSummary {
+    long linesRead = 0;
+    long linesRejected = 0;
+    std::vector<std::string> files;  // the text files loaded, in order
+    bool completed = false;          // false when the import was refused before it began
+};
+
+// Deletes the file when present and creates an empty database there.
+void CreateEmptyDatabase(const std::string& path);
+
+// Creates History.mdb afresh with the History1 table of the mapped columns.
+void CreateImportTable(Session& s, const ColumnMapping& mapping);
+
+// Loads every line of the file whose item types match the column types into the table;
+// logs the file path and every rejected line. Rows with a positive price and volume are
+// also collected in `rows` when given.
+void ImportTextFile(Session& s, const std::string& databasePath, const std::string& tableName,
+                    const std::string& filePath, const ColumnMapping& mapping, ImportSummary& summary,
+                    HistoryRowStore* rows = nullptr);
+
+// The files of the data folder with the import extension, in name order, at most 10000.
+std::vector<std::string> ImportDirectoryFiles(const Session& s);
+// Loads each of them with ImportTextFile, showing each file's name in the caption.
+void ImportDirectory(Session& s, const ColumnMapping& mapping, ImportSummary& summary, HistoryRowStore* rows = nullptr);
+
+// The import itself, for the session's DataStructure. For structure 3 the mapping is unused.
+// showHistoryDbPath shows the database path in the main menu before the closing message.
+ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::function<void()>& showHistoryDbPath = {});
+
+// The main menu's import command. Structures 1 and 2: analyses the import file and hands
+// the analysis to the column dialog, which starts RunImport when confirmed. Structure 3:
+// RunImport at once.
+void ImportHistoricalData(Session& s, const std::function<void(const ColumnAnalysis&)>& openColumnDialog,
+                          const std::function<void()>& showHistoryDbPath = {});
+
+// Whether the file is an SQLite database holding a History1 table (read only; the file
+// is not changed).
+bool IsReadableHistoryDatabase(const std::string& path);
+
+inline constexpr long kMaxDirectoryFiles = 10000;
+inline constexpr const char* kImportFileLog = " Import file path: ";
+inline constexpr const char* kRejectedLineLog = "Rejected line: ";
+inline constexpr const char* kImportedFileCaption = "     Imported file: ";
+inline constexpr const char* kNotAHistoryDatabaseText =
+    "The selected file is not a history database this program can read: an SQLite database holding a "
+    "History1 table is needed. Nothing was imported.";
+
+}  // namespace korvalin

@@ -1,0 +1,50 @@
+#pragma once
+// Reads a delimited text file line by line. Bytes become characters one for one through
+// Windows-1252; lines are handed out as UTF-8.
+//
+// A line ends at a line feed, a carriage return, or the end of the file; carriage
+// returns, line feeds and NUL characters before a line are skipped, so empty lines never
+// come out. Lines of any length are read whole.
+#include <cstdio>
+#include <string>
+
+namespace korvalin {
+
+class LineReader {
+public:
+    // Characters read from the file at a time.
+    static constexpr size_t BlockLength = 1 << 16;
+
+    LineReader() = default;
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader() { CloseLineReader(); }
+
+    // Opens the file and sets FileStem; throws FileError when the file is missing or unreadable.
+    void OpenLineReader(const std::string& path);
+    // Sets CurrentLine to the next line, or to empty text when there is none; returns
+    // whether a line was found. Throws FileError on a read failure.
+    bool ReadNextLine();
+    void CloseLineReader() noexcept;
+
+    std::string CurrentLine;
+    // The file's name without folder and without the part from its last "." (the whole
+    // name when it has no "." after its first character).
+    std::string FileStem;
+
+private:
+    bool Fill();
+
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string buffer_;
+    size_t pos_ = 0;
+    bool exhausted_ = true;
+};
+
+// The stem rule of FileStem for a file name without folder.
+std::string FileStemOf(const std::string& fileName);
+// Upper case as the item 1 of every line shows the stem.
+std::string UpperCaseText(const std::string& utf8);
+
+}  // namespace korvalin
