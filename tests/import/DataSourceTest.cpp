@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "ImportTestSupport.h"
+#include "import/DataSource.h"
+
+namespace korvalin {
+namespace {
+
+using test::ImportSession;
+
+TEST(DerivePaths, FromTheChosenFile) {
+    ImportSession t;
+    const std::string folder = t.dir.path().string() + "/quotes dir \xC3\x96l/";
+    const struct {
+        int structure;
+        std::string file;
+        const char* extension;
+    } cases[] = {
+        {2, "ibm.csv", "csv"}, {2, "data.2000.txt", "txt"}, {2, "quotes", ""}, {1, "ibm.csv", ""}, {3, "History.mdb", ""},
+    };
+    for (const auto& c : cases) {
+        t.dir.write("quotes dir \xC3\x96l/" + c.file, "x");
+        t.Select(c.structure, folder + c.file);
+        EXPECT_EQ(t.s.PathError, 0);
+        EXPECT_EQ(t.s.DataDir, folder);
+        EXPECT_EQ(t.s.ImportExtension, c.extension) << c.file;
+        EXPECT_EQ(t.s.HistoryDbName, "History");
+        EXPECT_EQ(t.s.HistoryDbFile, "History.mdb");
+        EXPECT_EQ(t.s.HistoryDbPath, folder + "History.mdb");
+        EXPECT_EQ(t.s.ResultsDir, folder + "RESULTS/");
+        EXPECT_EQ(t.s.ResultsDbName, "Results");
+        EXPECT_EQ(t.s.ResultsDbFile, "Results.mdb");
+        EXPECT_EQ(t.s.ResultsDbPath, folder + "RESULTS/Results.mdb");
+        EXPECT_EQ(t.s.ReportPath, folder + "RESULTS/Korvalin.htm");
+    }
+}
+
+TEST(DerivePaths, AnExistingDatabaseForAnalysisAndNothingChosen) {
+    ImportSession t;
+    const std::string db = t.dir.write("db/History.mdb", "x");
+    t.ui.files.push_back(db);
+    DataSourceDialogOpened(t.s);
+    t.s.DataStructure = 2;
+    DataSourceBrowseDatabase(t.s);
+    EXPECT_EQ(t.s.DataStructure, 1);
+    EXPECT_TRUE(t.s.ImportPath.empty());
+    DerivePaths(t.s);
+    EXPECT_EQ(t.s.HistoryDbPath, db);
+    EXPECT_EQ(t.s.ReportPath, t.dir.path().string() + "/db/RESULTS/Korvalin.htm");
+
+    for (const std::string& missing : {std::string(), t.dir.file("nothing.csv"), t.dir.path().string()}) {
+        t.s.ImportPath = missing;
+        t.s.HistoryDbPath.clear();
+        DerivePaths(t.s);
+        EXPECT_EQ(t.s.PathError, 1) << missing;
+        for (const std::string* p : {&t.s.DataDir, &t.s.HistoryDbPath, &t.s.HistoryDbFile, &t.s.ResultsDir,
+                                     &t.s.ResultsDbPath, &t.s.ReportPath, &t.s.ImportExtension})
+            EXPECT_TRUE(p->empty()) << missing << ": " << *p;
+    }
+}
+
+TEST(DataSourceDialog, OptionsBrowsingAndTheDemonstrationSample) {
+    ImportSession t;
+    t.s.ImportPath = "a";
+    t.s.HistoryDbPath = "b";
+    DataSourceStructureChosen(t.s, 1);  // the selected option: nothing changes
+    EXPECT_EQ(t.s.ImportPath, "a");
+    DataSourceStructureChosen(t.s, 2);
+    EXPECT_EQ(t.s.DataStructure, 2);
+    EXPECT_TRUE(t.s.ImportPath.empty() && t.s.HistoryDbPath.empty());
+
+    t.ui.files.push_back("/x/ibm.csv");
+    DataSourceBrowseImport(t.s);
+    EXPECT_EQ(t.s.ImportPath, "/x/ibm.csv");
+    EXPECT_EQ(t.ui.fileDialogs.back(), std::string(kBrowseTextTitle) + "|" + kBrowseTextFilter);
+    DataSourceBrowseImport(t.s);  // cancelled: the path is emptied
+    EXPECT_TRUE(t.s.ImportPath.empty());
+    DataSourceStructureChosen(t.s, 3);
+    DataSourceBrowseImport(t.s);
+    EXPECT_EQ(t.ui.fileDialogs.back(), std::string(kBrowseImportDbTitle) + "|" + kBrowseImportDbFilter);
+
+    DataSourceDemonstrationSample(t.s);  // no sample in the program folder
+    EXPECT_EQ(t.s.DataStructure, 1);
+    EXPECT_TRUE(t.s.ImportPath.empty());
+    ASSERT_EQ(t.ui.messages.size(), 1u);
+    EXPECT_EQ(t.ui.messages[0].text, "Demonstration sample file was not found!");
+    EXPECT_EQ(t.ui.messages[0].title, "Warning message.");
+    t.dir.write("DemoHist.txt", "x");
+    DataSourceDemonstrationSample(t.s);
+    EXPECT_EQ(t.s.ImportPath, t.s.AppDir + "DemoHist.txt");
+    EXPECT_EQ(t.ui.messages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvalin

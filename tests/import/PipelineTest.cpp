@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "ImportTestSupport.h"
+#include "db/Database.h"
+#include "import/ColumnAnalysis.h"
+#include "import/HistoryTables.h"
+#include "import/ImportPipeline.h"
+#include "shell/Failures.h"
+
+namespace korvalin {
+namespace {
+
+using test::ImportSession;
+using test::ProgramEnded;
+using test::Rows;
+using test::WeekdayIso;
+using Table = std::vector<std::vector<std::string>>;
+
+// Analyses the file, confirms the column dialog with the entries and runs the import.
+ImportSummary ImportText(ImportSession& t, const std::string& path, int structure = 1,
+                         const std::array<std::string, 4>& entries = {"2", "3", "4", "5"}) {
+    t.Select(structure, path);
+    const ColumnAnalysis a = AnalyzeImportFile(t.s, t.s.ImportPath);
+    const auto mapping = AcceptColumnEntries(entries, a.ColumnTypes, t.s.Regional);
+    EXPECT_TRUE(mapping) << "column entries refused";
+    if (!mapping) return {};
+    return RunImport(t.s, *mapping);
+}
+
+std::string Line(const std::string& symbol, const std::string& date, double price, double volume) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%s,%s,%g,%g\n", symbol.c_str(), date.c_str(), price, volume);
+    return buffer;
+}
+
+std::string Symbol(int i) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "S%02d", i);
+    return buffer;
+}
+
+long Count(const std::string& db, const std::string& sql) { return std::stol(Rows(db, sql).at(0).at(0)); }
+
+TEST(Import, TenStocksOverFiftyDays) {
+    ImportSession t;
+    const ImportSummary summary = ImportText(t, t.dir.write("q.csv", test::QuoteLines(10, 50)));
+    const std::string db = t.s.HistoryDbPath;
+    EXPECT_TRUE(summary.completed);
+    EXPECT_EQ(summary.linesRead, 500);
+    EXPECT_EQ(summary.linesRejected, 0);
+    EXPECT_EQ(test::Tables(db),
+              (std::vector<std::string>{"DaysCount", "History", "History1", "SplitsEvents", "TradeDates", "TradeDates1"}));
+    EXPECT_EQ(test::Columns(db, "History"), (std::vector<std::string>{"Symbol TEXT", "TradeDate DATE", "Price DOUBLE",
+                                                                      "Volume DOUBLE", "SplitsCoef SINGLE", "DateNum INTEGER"}));
+    EXPECT_EQ(test::Columns(db, "History1"),
+              (std::vector<std::string>{"Symbol TEXT", "TradeDate DATE", "Price DOUBLE", "Volume DOUBLE"}));
+    EXPECT_EQ(test::Columns(db, "SplitsEvents"), (std::vector<std::string>{"Symbol TEXT", "TradeDate DATE", "SplitsCoef SINGLE"}));
+    EXPECT_EQ(test::Columns(db, "TradeDates"),
+              (std::vector<std::string>{"TradeDate DATE", "SymbolCount INTEGER", "DateNum INTEGER"}));
+    EXPECT_EQ(test::Columns(db, "TradeDates1"), (std::vector<std::string>{"TradeDate DATE", "SymbolCount INTEGER"}));
+    EXPECT_EQ(test::Columns(db, "DaysCount"), (std::vector<std::string>{"Symbol TEXT", "DaysCount INTEGER"}));
+
+    const Table days = Rows(db, "SELECT TradeDate, SymbolCount, DateNum FROM TradeDates ORDER BY rowid");
+    ASSERT_EQ(days.size(), 50u);
+    for (int d = 0; d < 50; ++d) EXPECT_EQ(days[d], (std::vector<std::string>{WeekdayIso(d), "10", std::to_string(d + 1)}));
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History"), 500);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History WHERE SplitsCoef = 1"), 500);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM SplitsEvents"), 0);
+    EXPECT_EQ(Rows(db, "SELECT COUNT(*), MIN(DaysCount), MAX(DaysCount) FROM DaysCount")[0],
+              (std::vector<std::string>{"10", "50", "50"}));
+    // Stock by stock, day by day; each row's number is its day's.
+    const Table history = Rows(db, "SELECT Symbol, TradeDate, Price, Volume, DateNum FROM History ORDER BY rowid");
+    EXPECT_EQ(history[0], (std::vector<std::string>{"S01", "2024-01-01", "11.5", "1000", "1"}));
+    EXPECT_EQ(history[51], (std::vector<std::string>{"S02", "2024-01-02", "13.5", "1010", "2"}));
+    EXPECT_EQ(history[499][0], "S10");
+    EXPECT_EQ(history[499][4], "50");
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History h JOIN TradeDates d ON h.TradeDate = d.TradeDate AND h.DateNum <> d.DateNum"), 0);
+
+    EXPECT_EQ(t.ui.messages.back().text, "End of historical data importing!    Do not forget stock splits adjustment!");
+    EXPECT_EQ(t.ui.messages.back().title, "Korvalin v2.0");
+    const auto log = t.LogLines();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(log[1].starts_with("Time: ") && log[1].ends_with(" Import file path: " + t.s.ImportPath)) << log[1];
+}
+
+TEST(Import, DaysWithFewStocksAndStocksWithFewDaysAreDropped) {
+    {
+        // One stock on 30 of the 50 days: average 48, limit 43.2.
+        ImportSession t;
+        std::string text = test::QuoteLines(9, 50);
+        for (int d = 0; d < 30; ++d) text += Line("S10", WeekdayIso(d), 5, 100);
+        ImportText(t, t.dir.write("q.csv", text));
+        const std::string db = t.s.HistoryDbPath;
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History WHERE Symbol = 'S10'"), 0);
+        EXPECT_EQ(Rows(db, "SELECT DaysCount FROM DaysCount WHERE Symbol = 'S10'")[0][0], "30");
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History"), 450);
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates"), 50);
+    }
+    {
+        // A day on which 2 of 10 stocks traded is no market day; the numbering runs on.
+        ImportSession t;
+        std::string text = test::QuoteLines(10, 6);
+        text += Line("S01", "2024-01-13", 5, 100) + Line("S02", "2024-01-13", 5, 100);
+        ImportText(t, t.dir.write("q.csv", text));
+        const std::string db = t.s.HistoryDbPath;
+        EXPECT_EQ(Rows(db, "SELECT SymbolCount FROM TradeDates1 WHERE TradeDate = '2024-01-13'")[0][0], "2");
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates WHERE TradeDate = '2024-01-13'"), 0);
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History WHERE TradeDate = '2024-01-13'"), 0);
+        EXPECT_EQ(Rows(db, "SELECT MAX(DateNum), COUNT(*) FROM TradeDates")[0], (std::vector<std::string>{"6", "6"}));
+    }
+}
+
+TEST(Import, StockLimitIsNinetyPercentOfTheAverageInSinglePrecision) {
+    const struct {
+        int days, shortDays;
+        bool shortKept;
+    } cases[] = {
+        {100, 80, false},  // 100, 100, 80: average 93.33, limit 84
+        {70, 60, true},    // 70, 70, 60: 0.9 x 66.67 is 60.00000000000001 in double, 60 in single precision
+    };
+    EXPECT_GT(0.9 * (200.0 / 3.0), 60.0);
+    for (const auto& c : cases) {
+        ImportSession t;
+        std::string text;
+        for (int d = 0; d < c.days; ++d) {
+            text += Line("A", WeekdayIso(d), 10, 100) + Line("B", WeekdayIso(d), 10, 100);
+            if (d < c.shortDays) text += Line("C", WeekdayIso(d), 10, 100);
+        }
+        ImportText(t, t.dir.write("q.csv", text));
+        const std::string db = t.s.HistoryDbPath;
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates"), c.days);
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History WHERE Symbol = 'C'"), c.shortKept ? c.shortDays : 0) << c.days;
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM DaysCount"), 3);
+    }
+    EXPECT_EQ(LimitText(static_cast<float>(0.5 * 45.5)), " 22.75");
+    EXPECT_EQ(LimitValue(static_cast<float>(0.9 * 48.0)), 43.2);
+}
+
+TEST(Import, RowsWithoutPriceOrVolumeStayInHistory1Only) {
+    ImportSession t;
+    std::string text = test::QuoteLines(4, 10);
+    text += Line("S01", "2024-01-15", 0, 100) + Line("S02", "2024-01-15", 10, 0) + Line("S03", "2024-01-15", -1, 100);
+    ImportText(t, t.dir.write("q.csv", text));
+    const std::string db = t.s.HistoryDbPath;
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History1"), 43);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates1 WHERE TradeDate = '2024-01-15'"), 0);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History WHERE NOT (Price > 0 AND Volume > 0)"), 0);
+}
+
+TEST(Import, NumericDatesAreNumberedInNumericOrder) {
+    ImportSession t;
+    std::string text;
+    for (const char* date : {"20000103", "991231", "991230", "20000104"})
+        for (const char* s : {"A", "B"}) text += std::string(s) + "," + date + ",10,100\n";
+    ImportText(t, t.dir.write("q.csv", text));
+    const std::string db = t.s.HistoryDbPath;
+    EXPECT_EQ(test::Columns(db, "TradeDates")[0], "TradeDate DOUBLE");
+    EXPECT_EQ(test::Columns(db, "History")[1], "TradeDate DOUBLE");
+    EXPECT_EQ(Rows(db, "SELECT TradeDate, DateNum FROM TradeDates ORDER BY rowid"),
+              (Table{{"991230", "1"}, {"991231", "2"}, {"20000103", "3"}, {"20000104", "4"}}));
+    EXPECT_EQ(Rows(db, "SELECT TradeDate FROM History WHERE Symbol = 'B' ORDER BY rowid"),
+              (Table{{"991230"}, {"991231"}, {"20000103"}, {"20000104"}}));
+}
+
+TEST(Import, LinesOfAnotherShapeAreRejectedAndLogged) {
+    ImportSession t;
+    // Six fields: the sixth a number that is not imported.
+    std::string text;
+    for (int d = 0; d < 20; ++d)
+        for (const char* s : {"A", "B"}) text += std::string(s) + "," + WeekdayIso(d) + ",10,100,7\n";
+    std::string many = "A,2024-02-01,10,100,7";
+    for (int i = 7; i <= 20; ++i) many += ",1";
+    const std::vector<std::string> bad = {
+        "A,2024-02-01,10,100",         // a field missing
+        "A,2024-02-01,10,100,7,8",     // a field more
+        "A,2024-02-01,10,100,x",       // a text where the number stands, in a column not imported
+        "A,2024-02-01,ten,100,7",      // a text for the price
+        many,                          // more than 19 fields
+        "A," + std::string(1 << 20, 'z') + ",10,100,7",  // a line of a megabyte
+    };
+    for (const auto& b : bad) text += b + "\n";
+    const ImportSummary summary = ImportText(t, t.dir.write("q.csv", text));
+    EXPECT_EQ(summary.linesRejected, static_cast<long>(bad.size()));
+    EXPECT_EQ(Count(t.s.HistoryDbPath, "SELECT COUNT(*) FROM History1"), 40);
+    const auto log = t.LogLines();
+    std::vector<std::string> rejected;
+    for (const auto& l : log)
+        if (l.starts_with("Rejected line: ")) rejected.push_back(l.substr(15));
+    EXPECT_EQ(rejected, bad);
+}
+
+TEST(Import, DirectoryOfFilesWithTheStockNameInTheFileName) {
+    ImportSession t;
+    auto stockFile = [&](const std::string& name, bool extraColumn) {
+        std::string text;
+        for (int d = 0; d < 10; ++d) text += WeekdayIso(d) + ",10,100" + (extraColumn ? ",1" : "") + "\n";
+        return t.dir.write("quotes/" + name, text);
+    };
+    const std::string sample = stockFile("aaa.csv", false);
+    stockFile("bbb.csv", false);
+    stockFile("ccc.CSV", false);
+    stockFile("ddd.csv", true);
+    t.dir.write("quotes/notes.txt", "not quotes\n");
+    const ImportSummary summary = ImportText(t, sample, 2, {"1", "2", "3", "4"});
+    const std::string folder = t.dir.path().string() + "/quotes/";
+    EXPECT_EQ(summary.files, (std::vector<std::string>{folder + "aaa.csv", folder + "bbb.csv", folder + "ccc.CSV",
+                                                       folder + "ddd.csv"}));
+    EXPECT_EQ(summary.linesRejected, 10);
+    const std::string db = t.s.HistoryDbPath;
+    EXPECT_EQ(db, folder + "History.mdb");
+    EXPECT_EQ(Rows(db, "SELECT Symbol, DaysCount FROM DaysCount ORDER BY Symbol"),
+              (Table{{"AAA", "10"}, {"BBB", "10"}, {"CCC", "10"}}));
+    const std::string menu = "Korvalin - main menu.";
+    EXPECT_EQ(t.ui.captions, (std::vector<std::string>{menu + "     Imported file: aaa.csv", menu + "     Imported file: bbb.csv",
+                                                       menu + "     Imported file: ccc.CSV", menu + "     Imported file: ddd.csv",
+                                                       menu}));
+    int paths = 0, rejected = 0;
+    for (const auto& l : t.LogLines()) {
+        paths += l.find(" Import file path: ") != std::string::npos;
+        rejected += l.starts_with("Rejected line: ");
+    }
+    EXPECT_EQ(paths, 4);
+    EXPECT_EQ(rejected, 10);
+}
+
+TEST(Import, RepeatedImportGivesTheSameDatabase) {
+    ImportSession t;
+    const std::string path = t.dir.write("q.csv", test::QuoteLines(5, 20));
+    ImportText(t, path);
+    const std::string db = t.s.HistoryDbPath;
+    {
+        db::Database d = db::Database::Open(db);
+        d.execute("INSERT INTO SplitsEvents VALUES ('S01', '2024-01-03', 2)");
+    }
+    std::vector<Table> first;
+    for (const auto& table : test::Tables(db)) first.push_back(Rows(db, "SELECT * FROM " + table + " ORDER BY rowid"));
+    ImportText(t, path);
+    std::vector<Table> second;
+    for (const auto& table : test::Tables(db)) second.push_back(Rows(db, "SELECT * FROM " + table + " ORDER BY rowid"));
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM SplitsEvents"), 0);
+    first[3].clear();  // the split edit is lost (SplitsEvents is the fourth table in name order)
+    EXPECT_EQ(first, second);
+}
+
+TEST(Import, SymbolsAndPathsAreTakenAsTheyAre) {
+    ImportSession t;
+    const std::vector<std::string> symbols = {"O'Brien; DROP TABLE History1;--", "A\"B\"C", "B\xC3\xA4r AG", "%_*"};
+    std::string text;
+    for (int d = 0; d < 5; ++d)
+        for (const auto& s : symbols) {
+            // Windows-1252 in the file, UTF-8 in the database.
+            std::string fileSymbol = s == "B\xC3\xA4r AG" ? "B\xE4r AG" : s;
+            text += (s[0] == 'O' ? "\"" + fileSymbol + "\"" : fileSymbol) + "," + WeekdayIso(d) + ",\"1,234.5\",100\n";
+        }
+    const std::string path = t.dir.write("my quotes \xC3\x96l/kurse \xC3\xA4.csv", text);
+    ImportText(t, path);
+    const std::string db = t.s.HistoryDbPath;
+    EXPECT_EQ(db, t.dir.path().string() + "/my quotes \xC3\x96l/History.mdb");
+    Table expected;
+    for (const auto& s : symbols) expected.push_back({s, "5"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Rows(db, "SELECT Symbol, DaysCount FROM DaysCount ORDER BY rowid"), expected);
+    EXPECT_EQ(Rows(db, "SELECT DISTINCT Price FROM History"), (Table{{"1234.5"}}));
+}
+
+// Runs fn expecting the program to end; returns the exit status.
+template <typename Fn>
+int EndsProgram(Fn fn) {
+    try {
+        fn();
+    } catch (const ProgramEnded& e) {
+        return e.status;
+    }
+    ADD_FAILURE() << "the program did not end";
+    return -1;
+}
+
+TEST(Import, NoMatchingLineEndsWithTheFatalReportAtPosition31) {
+    ImportSession t;
+    // The sixth column holds numbers, texts and dates alike, so it has no type, and every line has it.
+    std::string text;
+    const char* sixth[] = {"1", "x", "2024-01-02"};
+    for (int d = 0; d < 9; ++d) text += "A," + WeekdayIso(d) + ",10,100," + sixth[d % 3] + "\n";
+    t.dir.write("q.csv", text);
+    EXPECT_EQ(EndsProgram([&] { ImportText(t, t.dir.file("q.csv")); }), kExitFatal);
+    ASSERT_FALSE(t.ui.messages.empty());
+    EXPECT_TRUE(t.ui.messages.back().error);
+    EXPECT_EQ(t.ui.messages.back().text, "Korvalin error handler:\n\rPosition:  31  Error:  94   Invalid use of Null");
+}
+
+TEST(Import, TypeMismatchesEndTheProgramWithTheirOwnMessage) {
+    const struct {
+        std::array<std::string, 4> entries;
+        const char* message;
+        const char* logLine;
+    } cases[] = {
+        {{"6", "3", "4", "5"}, kSymbolMismatchText, kSymbolMismatchLog},  // a number column as stock name
+        {{"3", "4", "2", "5"}, kTypeMismatchText, kTypeMismatchLog},      // a text column as price
+    };
+    for (const auto& c : cases) {
+        ImportSession t;
+        const std::string path = t.dir.write("q.csv", "A,2024-01-02,10.5,100,7\nB,2024-01-02,11,200,8\n");
+        EXPECT_EQ(EndsProgram([&] { ImportText(t, path, 1, c.entries); }), kExitFatal);
+        EXPECT_EQ(t.ui.messages.back().text, c.message);
+        EXPECT_EQ(t.ui.messages.back().title, "Korvalin v2.0");
+        EXPECT_EQ(t.LogLines().back(), c.logLine);
+    }
+}
+
+// A user's own History.mdb with History1 and a further column.
+std::string MakeUserDatabase(const std::string& path) {
+    db::Database d = db::Database::Create(path);
+    d.execute("CREATE TABLE History1 (Symbol TEXT, TradeDate DATE, Price DOUBLE, Volume DOUBLE, Exchange TEXT)");
+    for (int d2 = 0; d2 < 10; ++d2)
+        for (const char* s : {"A", "B", "C"})
+            d.execute("INSERT INTO History1 VALUES (?, ?, ?, ?, 'XETRA')",
+                      {db::Value::Text(s), db::Value::Date(WeekdayIso(d2)), db::Value::Number(10 + d2),
+                       db::Value::Number(s[0] == 'C' && d2 > 6 ? 0 : 100)});
+    d.close();
+    return path;
+}
+
+TEST(Import, UserDatabaseKeepsItsColumnsAndASecondImportEndsFatally) {
+    ImportSession t;
+    const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
+    t.Select(3, path);
+    const Table before = Rows(path, "SELECT * FROM History1 ORDER BY rowid");
+    const ImportSummary summary = RunImport(t.s, ColumnMapping{});
+    EXPECT_TRUE(summary.completed);
+    EXPECT_EQ(test::Columns(path, "History"),
+              (std::vector<std::string>{"Symbol TEXT", "TradeDate DATE", "Price DOUBLE", "Volume DOUBLE", "Exchange TEXT",
+                                        "SplitsCoef SINGLE", "DateNum INTEGER"}));
+    // C has 7 days with a volume, A and B 10: the limit is 8.1.
+    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Exchange = 'XETRA'"), 20);
+    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Symbol = 'C'"), 0);
+
+    t.Select(3, path);
+    EXPECT_EQ(EndsProgram([&] { RunImport(t.s, ColumnMapping{}); }), kExitFatal);
+    EXPECT_TRUE(t.ui.messages.back().text.starts_with("Korvalin error handler:\n\rPosition:  31  Error:  3010"))
+        << t.ui.messages.back().text;
+    EXPECT_EQ(Rows(path, "SELECT * FROM History1 ORDER BY rowid"), before);
+}
+
+TEST(Import, AFileThatIsNoHistoryDatabaseChangesNothing) {
+    ImportSession t;
+    const std::string sqliteWithout = t.dir.file("other/History.mdb");
+    std::filesystem::create_directories(t.dir.path() / "other");
+    db::Database::Create(sqliteWithout).close();
+    for (const std::string& path : {t.dir.write("text/History.mdb", "Symbol,TradeDate\nA,2024-01-02\n"),
+                                    t.dir.write("access/History.mdb", std::string("\0\1\0\0Standard Jet DB\0", 20)),
+                                    t.dir.write("empty/History.mdb", ""), sqliteWithout}) {
+        const std::string bytes = test::ReadAll(path);
+        t.Select(3, path);
+        const size_t shown = t.ui.messages.size();
+        const ImportSummary summary = RunImport(t.s, ColumnMapping{});
+        EXPECT_FALSE(summary.completed) << path;
+        ASSERT_EQ(t.ui.messages.size(), shown + 1);
+        EXPECT_TRUE(t.ui.messages.back().text.starts_with(kNotAHistoryDatabaseText));
+        EXPECT_EQ(t.ui.messages.back().title, "Warning message.");
+        EXPECT_EQ(test::ReadAll(path), bytes) << path;
+    }
+}
+
+// The chain done in memory on the loaded rows and the chain of statements run on the
+// engine over the same History1 leave the same tables.
+TEST(Import, InMemoryChainEqualsTheStatementChain) {
+    const struct {
+        const char* name;
+        std::string (*date)(int);
+    } formats[] = {
+        {"DATE", [](int d) { return WeekdayIso(d); }},
+        {"DOUBLE", [](int d) { std::string iso = WeekdayIso(d); return iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2); }},
+        {"TEXT", [](int d) { return "day-" + std::to_string(1000 + d); }},
+    };
+    for (const auto& f : formats) {
+        ImportSession t;
+        std::string text;
+        for (int d = 0; d < 40; ++d) {
+            for (int i = 1; i <= 12; ++i) {
+                if (i == 12 && d < 15) continue;                  // listed late
+                if (i == 11 && d % 4 != 0) continue;              // too few days
+                if (d == 20 && i > 3) continue;                   // a holiday with three stocks
+                const double volume = (i + d) % 17 == 0 ? 0 : 100 + i * d;
+                text += Line(Symbol(i), f.date(d), 10 + i + d * 0.25, volume);
+            }
+        }
+        ImportText(t, t.dir.write("q.csv", text));
+        const std::string fast = t.s.HistoryDbPath;
+        EXPECT_EQ(test::Columns(fast, "History1")[1], std::string("TradeDate ") + f.name);
+
+        const std::string literal = t.dir.file("literal.mdb");
+        {
+            db::Database d = db::Database::Create(literal);
+            const auto sql = Rows(fast, "SELECT sql FROM sqlite_master WHERE name = 'History1'");
+            d.execute(sql.at(0).at(0));
+            d.execute("ATTACH DATABASE ? AS fast", {db::Value::Text(fast)});
+            d.execute("INSERT INTO History1 SELECT * FROM fast.History1");
+            d.close();
+        }
+        HistoryBuildOptions options;
+        options.userDatabase = true;
+        BuildHistoryTables(t.s, literal, options);
+
+        EXPECT_EQ(test::Tables(literal), test::Tables(fast)) << f.name;
+        for (const auto& table : test::Tables(fast)) {
+            EXPECT_EQ(test::Columns(literal, table), test::Columns(fast, table)) << f.name << " " << table;
+            const std::string order = table == "DaysCount" ? "Symbol" : "rowid";
+            EXPECT_EQ(Rows(literal, "SELECT * FROM " + table + " ORDER BY " + order),
+                      Rows(fast, "SELECT * FROM " + table + " ORDER BY " + order))
+                << f.name << " " << table;
+        }
+        EXPECT_GT(Count(fast, "SELECT COUNT(*) FROM History"), 300) << f.name;
+        EXPECT_EQ(Count(fast, "SELECT COUNT(*) FROM History WHERE Symbol = 'S11'"), 0) << f.name;
+    }
+}
+
+}  // namespace
+}  // namespace korvalin

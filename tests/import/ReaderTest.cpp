@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "import/ColumnAnalysis.h"
+#include "import/LineReader.h"
+#include "import/LineSplitter.h"
+#include "shell/Errors.h"
+#include "support/TempDir.h"
+
+namespace korvalin {
+namespace {
+
+using test::TempDir;
+using namespace std::string_literals;
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    LineReader reader;
+    reader.OpenLineReader(path);
+    std::vector<std::string> lines;
+    while (reader.ReadNextLine()) lines.push_back(reader.CurrentLine);
+    EXPECT_TRUE(reader.CurrentLine.empty());
+    return lines;
+}
+
+TEST(LineReader, EveryLineEndAndTheLastLineWithoutBreak) {
+    TempDir dir;
+    const std::vector<std::string> expected = {"a,1", "b,2", "c,3"};
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"lf", "a,1\nb,2\nc,3\n"},
+        {"crlf", "a,1\r\nb,2\r\nc,3\r\n"},
+        {"cr", "a,1\rb,2\rc,3\r"},
+        {"no final break", "a,1\nb,2\nc,3"},
+        {"empty lines and NULs", "\n\r\n\0\0a,1\n\n\nb,2\r\n\r\nc,3\n\n"s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadLines(dir.write("f.csv", c.bytes)), expected) << c.name;
+    }
+}
+
+TEST(LineReader, LongLinesAreReadWholeAndBytesAreWindows1252) {
+    TempDir dir;
+    const std::string longLine(1 << 20, 'x');
+    const auto lines = ReadLines(dir.write("f.csv", "first\n" + longLine + "\nS\xE9lection,1\n"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], longLine);
+    EXPECT_EQ(lines[2], "S\xC3\xA9lection,1");
+}
+
+TEST(LineReader, EmptyAndMissingFiles) {
+    TempDir dir;
+    EXPECT_TRUE(ReadLines(dir.write("empty.csv", "")).empty());
+    LineReader reader;
+    try {
+        reader.OpenLineReader(dir.file("missing.csv"));
+        FAIL() << "no failure";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.number(), err::FileNotFound);
+    }
+    EXPECT_THROW(reader.OpenLineReader(dir.path().string()), FileError);
+}
+
+TEST(LineReader, FileStem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ibm.csv", "ibm"}, {"data.2000.txt", "data.2000"}, {"quotes", "quotes"}, {".hidden", ".hidden"}, {"a.", "a"}};
+    for (const auto& [name, stem] : cases) EXPECT_EQ(FileStemOf(name), stem) << name;
+    EXPECT_EQ(UpperCaseText("ibm \xC3\xA9t\xC3\xA9"), "IBM \xC3\x89T\xC3\x89");
+}
+
+std::vector<std::string> Split(const std::string& line, bool* tooMany = nullptr) {
+    LineItems items;
+    SplitLine(line, "IBM", items);
+    if (tooMany) *tooMany = items.TooMany;
+    return std::vector<std::string>(items.Items.begin() + 1, items.Items.begin() + 1 + items.ItemCount);
+}
+
+TEST(SplitLine, FieldsQuotesAndEmptyPieces) {
+    using V = std::vector<std::string>;
+    const std::pair<std::string, V> cases[] = {
+        {"IBM,2024-01-02,\"1,234.50\",100", {"IBM", "IBM", "2024-01-02", "1,234.50", "100"}},
+        {"a,b,", {"IBM", "a", "b"}},
+        {",,5", {"IBM", "", "", "5"}},
+        {"   ", {"IBM"}},
+        {"  a  , \" b \" ,c", {"IBM", "a", "b", "c"}},
+        {"x,\"unpaired,y", {"IBM", "x", "unpaired", "y"}},
+        {"\"O'Brien; DROP TABLE History1;--\",1", {"IBM", "O'Brien; DROP TABLE History1;--", "1"}},
+        {"a,\"\"", {"IBM", "a"}},
+    };
+    for (const auto& [line, expected] : cases) EXPECT_EQ(Split(line), expected) << line;
+    EXPECT_EQ(StripQuotes("\"a\""), "a");
+    EXPECT_EQ(StripQuotes("\""), "");
+    EXPECT_EQ(StripQuotes("a\"b"), "a\"b");
+}
+
+TEST(SplitLine, AtMostNineteenFields) {
+    bool tooMany = true;
+    std::string line = "1";
+    for (int i = 2; i <= 19; ++i) line += "," + std::to_string(i);
+    EXPECT_EQ(Split(line, &tooMany).size(), 20u);
+    EXPECT_FALSE(tooMany);
+    EXPECT_EQ(Split(line + ",20", &tooMany).size(), 20u);
+    EXPECT_TRUE(tooMany);
+}
+
+TEST(ClassifyItem, NumbersDatesAndTexts) {
+    const RegionalSettings us{};
+    const RegionalSettings de = *RegionalSettings::Named("de_DE");
+    const struct {
+        const char* text;
+        const RegionalSettings* rs;
+        int type;
+    } cases[] = {
+        {"20240102", &us, kTypeNum},    {"-1.5e3", &us, kTypeNum},     {"1,234.5", &us, kTypeNum},
+        {"1.234,5", &de, kTypeNum},     {"+7", &us, kTypeNum},         {"2024-01-02", &us, kTypeDate},
+        {"1/2/2024", &us, kTypeDate},   {"02.01.2024", &de, kTypeDate}, {"Jan 2 2024", &us, kTypeDate},
+        {"2-Jan-2024", &us, kTypeDate}, {"13/13/2024", &us, kTypeText}, {"IBM", &us, kTypeText},
+        {"", &us, kTypeText},           {"1,23", &us, kTypeText},      {"A1", &us, kTypeText},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ClassifyItem(c.text, *c.rs), c.type) << c.text;
+    double n = 0;
+    DateTime d;
+    EXPECT_EQ(ClassifyItem("1.234,5", de, &n), kTypeNum);
+    EXPECT_EQ(n, 1234.5);
+    EXPECT_EQ(ClassifyItem("Jan 2 2024", us, nullptr, &d), kTypeDate);
+    EXPECT_EQ(d.ToIso(), "2024-01-02");
+}
+
+}  // namespace
+}  // namespace korvalin
