@@ -1,7 +1,28 @@
+#include "gui/Form3.h"
+#include "gui/Form5.h"
 #include "gui/MenuActions.h"
+#include "setup/Calendar.h"
+#include "shell/MainMenu.h"
+#include "shell/Session.h"
 
 namespace korvalin::gui {
 
-void PerformMarketAnalysisAction(MenuContext& ctx) { CommandNotAvailable(ctx); }
+// Loads the calendar of the selected History.mdb and opens the parameters dialog, not
+// modal, when the history has enough trading days. A new opening starts afresh.
+void PerformMarketAnalysisAction(MenuContext& ctx) {
+    Session& s = ctx.session;
+    LoadCalendar(s);
+    const TradingCalendar& c = s.Analysis.Calendar;
+    if (c.HistoryEmpty) {
+        ShowWarning(s, kEmptyHistoryText);
+        return;
+    }
+    if (!CheckTradingDays(s, c.lowerDateNum, c.upperDateNum)) return;
+    for (Form3* open : ctx.menu.findChildren<Form3*>(QString(), Qt::FindDirectChildrenOnly)) open->close();
+    auto* dialog = new Form3(s, ctx.menu);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
 
 }  // namespace korvalin::gui

@@ -98,6 +98,9 @@ private:
     long events_ = 0;
 };
 
+// Shown when an analysis run started by "Continue" has finished.
+inline constexpr const char* kAnalysisDoneText = "End of the stock market analysis!";
+
 // The symbol count from which the market analysis preset filters for money volume above
 // the average.
 inline constexpr long kMarketFilterSymbolCount = 700;

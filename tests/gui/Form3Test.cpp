@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include <filesystem>
+
+#include "db/Database.h"
+#include "gui/Form3.h"
+#include "gui/Form5.h"
+#include "gui/MenuActions.h"
+#include "setup/Calendar.h"
+#include "shell/MainMenu.h"
+#include "shell/Session.h"
+#include "support/HistoryFixture.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempDir.h"
+
+namespace korvalin::gui {
+namespace {
+
+std::string Day(int d) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "2024-03-%02d", d);
+    return buffer;
+}
+
+// A main menu over a History.mdb of two stocks on `days` trading days.
+struct AnalysisWindow {
+    test::TempDir dir;
+    test::ScriptedUserInterface ui;
+    Session session{ui, RegionalSettings{}};
+    std::unique_ptr<Form5> menu;
+
+    explicit AnalysisWindow(int days) {
+        StartSession(session, dir.path().string());
+        std::vector<test::QuoteRow> rows;
+        for (int d = 1; d <= days; ++d) {
+            rows.push_back({"AAA", Day(d), 10.0 + d, 100.0 * d});
+            rows.push_back({"BBB", Day(d), 30.0 - d * 0.5, 50.0});
+        }
+        session.DataDir = dir.path().string() + "/";
+        session.HistoryDbName = "History";
+        session.HistoryDbFile = "History.mdb";
+        session.HistoryDbPath = session.DataDir + "History.mdb";
+        session.ResultsDir = session.DataDir + "RESULTS/";
+        session.ResultsDbPath = session.ResultsDir + "Results.mdb";
+        session.ReportPath = session.ResultsDir + "Korvalin.htm";
+        test::MakeHistoryDb(session.HistoryDbPath, rows);
+        menu = std::make_unique<Form5>(session);
+    }
+    Form3* Command2() {
+        menu->findChild<QPushButton*>("Command2")->click();
+        return menu->findChild<Form3*>();
+    }
+    QString Text(Form3* f, const char* name) { return f->findChild<QLineEdit*>(name)->text(); }
+};
+
+TEST(Form3, ControlsCarryTheirCaptions) {
+    AnalysisWindow w(30);
+    Form3* f = w.Command2();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->isModal());
+    EXPECT_EQ(f->windowTitle(), "Korvalin - processing parameters dialog.");
+    const std::pair<const char*, const char*> labels[] = {
+        {"Label4", "General parameters:"},
+        {"Label3(0)", "Number of displayed trading days:"},
+        {"Label1(0)", "From:"},
+        {"Label2(0)", "To:"},
+        {"Label3(1)", "Number of analyzed trading days:"},
+        {"Label1(1)", "From:"},
+        {"Label2(1)", "To:"},
+        {"Label5", "Parameters for trend groups analysis:"},
+        {"Label1(5)", "Correlation  > "},
+        {"Label6",
+         "Set values of your choice using buttons and scroll bars. Negative correlation value disables trend groups "
+         "analysis."}};
+    for (const auto& [name, text] : labels) {
+        auto* label = f->findChild<QLabel*>(name);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text(), text) << name;
+    }
+    EXPECT_TRUE(f->findChild<QLabel*>("Label4")->font().bold());
+    const std::pair<const char*, const char*> frames[] = {{"Frame1(0)", "Displayed trading days interval:"},
+                                                          {"Frame1(1)", "Analyzed trading days interval:"},
+                                                          {"Frame2", "One day money volume for a stock:"},
+                                                          {"Frame1(5)", "Correlation interval:"}};
+    for (const auto& [name, text] : frames) EXPECT_EQ(f->findChild<QGroupBox*>(name)->title(), text) << name;
+    const std::pair<const char*, const char*> buttons[] = {
+        {"Command3", "Set parameters for future profit demonstration"},
+        {"Command4", "Set parameters for new portfolio picking and update"},
+        {"Command5", "Set parameters for general stock market analysis"},
+        {"Command2", "Continue"},
+        {"Command1", "Cancel"}};
+    for (const auto& [name, text] : buttons) EXPECT_EQ(f->findChild<QPushButton*>(name)->text(), text) << name;
+    EXPECT_EQ(f->findChild<QRadioButton*>("Option1")->text(), "without limitations.");
+    EXPECT_EQ(f->findChild<QRadioButton*>("Option2")->text(), "greater than average value.");
+    EXPECT_EQ(f->findChild<QRadioButton*>("Option3")->text(), "smaller than average value.");
+    for (const char* name : {"HScroll1(0)", "HScroll2(0)", "HScroll1(1)", "HScroll2(1)"}) {
+        auto* bar = f->findChild<QScrollBar*>(name);
+        ASSERT_NE(bar, nullptr) << name;
+        EXPECT_EQ(bar->maximum(), 32767);
+        EXPECT_EQ(bar->singleStep(), 10);
+        EXPECT_EQ(bar->pageStep(), 50);
+    }
+    EXPECT_EQ(f->findChild<QScrollBar*>("HScroll1(5)")->singleStep(), 3);
+    EXPECT_EQ(f->findChild<QScrollBar*>("HScroll1(5)")->pageStep(), 30);
+    // Opened on the profit demonstration preset: 30 days give an analysed window of 15.
+    EXPECT_EQ(w.Text(f, "Text3(0)"), "30");
+    EXPECT_EQ(w.Text(f, "Text1(0)"), "3/1/2024");
+    EXPECT_EQ(w.Text(f, "Text2(0)"), "3/30/2024");
+    EXPECT_EQ(w.Text(f, "Text3(1)"), "15");
+    EXPECT_EQ(w.Text(f, "Text1(5)"), "-1");
+    EXPECT_TRUE(f->findChild<QRadioButton*>("Option1")->isChecked());
+    EXPECT_TRUE(f->findChild<QLineEdit*>("Text3(0)")->isReadOnly());
+}
+
+TEST(Form3, TooShortOrEmptyHistoryOpensNoDialog) {
+    {
+        AnalysisWindow w(4);
+        EXPECT_EQ(w.Command2(), nullptr);
+        ASSERT_EQ(w.ui.messages.size(), 1u);
+        EXPECT_EQ(w.ui.messages[0].text, "Not enough trading days in the History.mdb (at least  5)");
+        EXPECT_EQ(w.ui.messages[0].title, "Warning message.");
+    }
+    {
+        AnalysisWindow w(5);
+        EXPECT_NE(w.Command2(), nullptr);
+        EXPECT_TRUE(w.ui.messages.empty());
+    }
+    {
+        AnalysisWindow w(0);
+        EXPECT_EQ(w.Command2(), nullptr);
+        ASSERT_EQ(w.ui.messages.size(), 1u);
+        EXPECT_EQ(w.ui.messages[0].text, kEmptyHistoryText);
+    }
+}
+
+TEST(Form3, BarsPresetsAndOptionsWorkThroughTheWindow) {
+    AnalysisWindow w(100);
+    Form3* f = w.Command2();
+    ASSERT_NE(f, nullptr);
+    f->findChild<QPushButton*>("Command5")->click();
+    EXPECT_EQ(w.Text(f, "Text3(1)"), "100");
+    EXPECT_EQ(w.Text(f, "Text1(5)"), "0.7071068");
+    EXPECT_EQ(f->findChild<QScrollBar*>("HScroll1(5)")->value(), 27968);
+    // Dragging the last displayed day onto the first leaves five displayed days.
+    f->findChild<QScrollBar*>("HScroll2(0)")->setValue(0);
+    EXPECT_EQ(w.Text(f, "Text3(0)"), "5");
+    EXPECT_EQ(w.Text(f, "Text3(1)"), "5");
+    EXPECT_EQ(f->findChild<QScrollBar*>("HScroll2(0)")->value(), f->parameters().position(Bar::Display2));
+    EXPECT_GT(f->findChild<QScrollBar*>("HScroll2(0)")->value(), 0);
+    f->findChild<QRadioButton*>("Option3")->click();
+    EXPECT_EQ(w.session.MoneyFilter, 3);
+    EXPECT_FALSE(f->findChild<QRadioButton*>("Option1")->isChecked());
+}
+
+TEST(Form3, CancelChangesNoWindowValue) {
+    AnalysisWindow w(50);
+    w.session.Analysis.Windows = {7, 8, 2, 1, 2};
+    Form3* f = w.Command2();
+    ASSERT_NE(f, nullptr);
+    f->findChild<QPushButton*>("Command1")->click();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(w.session.Analysis.Windows.DisplayFrom, 7);
+    EXPECT_EQ(w.session.Analysis.Windows.DayCount, 2);
+}
+
+TEST(Form3, ContinueRunsTheAnalysisAndReportsItsEnd) {
+    AnalysisWindow w(30);
+    Form3* f = w.Command2();
+    ASSERT_NE(f, nullptr);
+    f->findChild<QPushButton*>("Command4")->click();  // portfolio picking: all 30 days analysed
+    f->findChild<QPushButton*>("Command2")->click();
+    ASSERT_FALSE(w.ui.messages.empty());
+    EXPECT_EQ(w.ui.messages.back().text, "End of the stock market analysis!");
+    EXPECT_EQ(w.ui.messages.back().title, "Korvalin v2.0");
+    EXPECT_EQ(w.session.Analysis.Windows.DisplayFrom, 1);
+    EXPECT_EQ(w.session.Analysis.Windows.AnalyzeTo, 30);
+    auto db = db::Database::Open(w.session.ResultsDbPath);
+    EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM Quality").field("n").number, 2);
+    EXPECT_EQ(w.session.Analysis.Matrices.StockCount, 2);
+    QApplication::processEvents();
+}
+
+}  // namespace
+}  // namespace korvalin::gui
