@@ -1,9 +1,39 @@
+#include <optional>
+
+#include "gui/Form5.h"
+#include "gui/Form6.h"
+#include "gui/Form8.h"
 #include "gui/MenuActions.h"
+#include "import/ImportPipeline.h"
+#include "shell/Session.h"
 
 namespace korvalin::gui {
 
-void SelectHistoricalDataAction(MenuContext& ctx) { CommandNotAvailable(ctx); }
+// Opens the data selection window, or brings the open one forward.
+void SelectHistoricalDataAction(MenuContext& ctx) {
+    for (Form8* w : ctx.menu.findChildren<Form8*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible()) {
+            w->raise();
+            w->activateWindow();
+            return;
+        }
+    }
+    auto* dialog = new Form8(ctx.session, ctx.menu);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
 
-void ImportHistoricalDataAction(MenuContext& ctx) { CommandNotAvailable(ctx); }
+// Analyses the import file and opens the column dialog; a database is imported at once.
+void ImportHistoricalDataAction(MenuContext& ctx) {
+    Session& session = ctx.session;
+    Form5& menu = ctx.menu;
+    std::optional<ColumnAnalysis> analysis;
+    menu.RunLongOperation([&] {
+        ImportHistoricalData(
+            session, [&](const ColumnAnalysis& a) { analysis = a; }, [&menu] { menu.RefreshDisplayFields(); });
+    });
+    if (analysis) OpenColumnDialog(session, menu, *analysis);
+}
 
 }  // namespace korvalin::gui

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "gui/Form5.h"
+#include "gui/Form6.h"
+#include "gui/Form8.h"
+#include "gui/MenuActions.h"
+#include "import/DataSource.h"
+#include "shell/Session.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempDir.h"
+
+namespace korvalin::gui {
+namespace {
+
+struct ImportWindows {
+    test::TempDir dir;
+    test::ScriptedUserInterface ui;
+    Session session{ui, RegionalSettings{}};
+    std::unique_ptr<Form5> menu;
+
+    ImportWindows() {
+        StartSession(session, dir.path().string());
+        menu = std::make_unique<Form5>(session);
+    }
+    template <class W>
+    W* Open() {
+        for (W* w : menu->findChildren<W*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    Form8* OpenForm8() {
+        menu->findChild<QPushButton*>("Command6")->click();
+        return Open<Form8>();
+    }
+    QString MenuText(const char* name) { return menu->findChild<QLineEdit*>(name)->text(); }
+};
+
+template <class T>
+T* Child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+TEST(Form8, ControlsAndCaptions) {
+    ImportWindows w;
+    Form8* dialog = w.OpenForm8();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->windowTitle(), "Korvalin - select historical data dialog");
+    const std::pair<const char*, const char*> texts[] = {
+        {"Label3", "Select your structure of the historical  data for importing."},
+        {"Label1", "Select one specific file of the historical  data for importing."},
+        {"Label4", "OR"},
+        {"Label2", "Select historical database for stock market analysis."},
+    };
+    for (const auto& [name, text] : texts) EXPECT_EQ(Child<QLabel>(dialog, name)->text(), text);
+    EXPECT_EQ(Child<QRadioButton>(dialog, "Option2")->text(),
+              "2.  Directory full of text files of the same structure with comma separated values.");
+    EXPECT_EQ(Child<QRadioButton>(dialog, "Option3")->text(),
+              "3.  One Acess database History.mdb with  History1  (single)  table,  having fields:         Symbol, "
+              "TradeDate, Price, Volume");
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "Option1")->isChecked());
+    const std::pair<const char*, const char*> buttons[] = {
+        {"Command1", "Browse"}, {"Command2", "Browse"}, {"Command4", "Select demonstration sample"}, {"Command3", "Return to main menu"}};
+    for (const auto& [name, caption] : buttons) EXPECT_EQ(Child<QPushButton>(dialog, name)->text(), caption);
+    EXPECT_TRUE(Child<QLineEdit>(dialog, "Text1")->isReadOnly());
+}
+
+TEST(Form8, ChoicesShowInBothWindowsAndClosingDerivesThePaths) {
+    ImportWindows w;
+    w.session.ImportPath = "/old/file.csv";
+    Form8* dialog = w.OpenForm8();
+    EXPECT_TRUE(w.session.ImportPath.empty());  // opening empties the paths
+
+    Child<QRadioButton>(dialog, "Option2")->click();
+    EXPECT_EQ(w.session.DataStructure, 2);
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "Option2")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(dialog, "Option1")->isChecked());
+    EXPECT_EQ(w.MenuText("Text3"), "2");
+
+    const std::string file = w.dir.write("quotes/ibm.csv", "IBM,2024-01-02,1,2\n");
+    w.ui.files.push_back(file);
+    Child<QPushButton>(dialog, "Command1")->click();
+    EXPECT_EQ(Child<QLineEdit>(dialog, "Text1")->text().toStdString(), file);
+    EXPECT_EQ(w.MenuText("Text1").toStdString(), file);
+
+    Child<QPushButton>(dialog, "Command3")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Open<Form8>(), nullptr);
+    EXPECT_EQ(w.session.ImportExtension, "csv");
+    EXPECT_EQ(w.session.HistoryDbPath, w.dir.path().string() + "/quotes/History.mdb");
+
+    // The close box does the same as "Return to main menu".
+    dialog = w.OpenForm8();
+    w.ui.files.push_back(file);
+    Child<QPushButton>(dialog, "Command2")->click();
+    EXPECT_EQ(w.session.DataStructure, 1);
+    dialog->close();
+    QApplication::processEvents();
+    EXPECT_EQ(w.session.HistoryDbPath, w.dir.path().string() + "/quotes/History.mdb");
+    EXPECT_EQ(w.session.ReportPath, w.dir.path().string() + "/quotes/RESULTS/Korvalin.htm");
+}
+
+TEST(Form8, DemonstrationSample) {
+    ImportWindows w;
+    Form8* dialog = w.OpenForm8();
+    Child<QPushButton>(dialog, "Command4")->click();
+    ASSERT_EQ(w.ui.messages.size(), 1u);
+    EXPECT_EQ(w.ui.messages[0].text, "Demonstration sample file was not found!");
+    EXPECT_TRUE(Child<QLineEdit>(dialog, "Text1")->text().isEmpty());
+    w.dir.write("DemoHist.txt", "A,2024-01-02,1,2\n");
+    Child<QPushButton>(dialog, "Command4")->click();
+    EXPECT_EQ(Child<QLineEdit>(dialog, "Text1")->text().toStdString(), w.session.AppDir + "DemoHist.txt");
+}
+
+TEST(Form6, RefusedEntriesBeepAndAcceptedOnesImport) {
+    ImportWindows w;
+    std::string text;
+    for (int d = 1; d <= 9; ++d)
+        for (const char* s : {"A", "B"}) text += std::string(s) + ",2024-01-0" + std::to_string(d) + ",10,100\n";
+    w.session.DataStructure = 1;
+    w.session.ImportPath = w.dir.write("q.csv", text);
+    DerivePaths(w.session);
+    w.menu->findChild<QPushButton*>("Command1")->click();
+    Form6* dialog = w.Open<Form6>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Korvalin - import file(s) structure description");
+    EXPECT_TRUE(Child<QPlainTextEdit>(dialog, "Text1")->toPlainText().contains("DATE 100.0000"));
+    EXPECT_EQ(Child<QLabel>(dialog, "Label1")->text(), "Enter the appropriate column number:");
+    EXPECT_EQ(Child<QLabel>(dialog, "Label2")->text(), "Stock name column:");
+    for (const char* name : {"Text2", "Text3", "Text4", "Text5"}) EXPECT_TRUE(Child<QLineEdit>(dialog, name)->text().isEmpty());
+
+    auto enter = [&](const char* s, const char* d, const char* p, const char* v) {
+        Child<QLineEdit>(dialog, "Text2")->setText(s);
+        Child<QLineEdit>(dialog, "Text3")->setText(d);
+        Child<QLineEdit>(dialog, "Text4")->setText(p);
+        Child<QLineEdit>(dialog, "Text5")->setText(v);
+        Child<QPushButton>(dialog, "Command1")->click();
+    };
+    enter("2", "3", "4", "20");
+    enter("2", "3", "4", "4");
+    enter("2", "3", "4", "6");
+    EXPECT_EQ(w.ui.beeps, 3);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(w.ui.messages.empty());
+
+    enter("2", "3", "4", "5");
+    QApplication::processEvents();
+    EXPECT_EQ(w.Open<Form6>(), nullptr);
+    ASSERT_FALSE(w.ui.messages.empty());
+    EXPECT_EQ(w.ui.messages.back().text, "End of historical data importing!    Do not forget stock splits adjustment!");
+    EXPECT_EQ(w.MenuText("Text2").toStdString(), w.session.HistoryDbPath);
+    EXPECT_TRUE(std::filesystem::exists(w.session.HistoryDbPath));
+}
+
+TEST(Form6, CancelImportsNothing) {
+    ImportWindows w;
+    w.session.ImportPath = w.dir.write("q.csv", "A,2024-01-02,10,100\n");
+    DerivePaths(w.session);
+    w.menu->findChild<QPushButton*>("Command1")->click();
+    Form6* dialog = w.Open<Form6>();
+    ASSERT_NE(dialog, nullptr);
+    Child<QPushButton>(dialog, "Command2")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Open<Form6>(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(w.session.HistoryDbPath));
+}
+
+}  // namespace
+}  // namespace korvalin::gui
