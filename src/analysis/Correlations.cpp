@@ -1,5 +1,7 @@
 #include "analysis/Correlations.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,21 +14,109 @@ namespace korvalin {
 namespace {
 
 constexpr long kCorrelationsPosition = 13;
-// Rows per insert statement: one statement per row would dominate the step's time.
-constexpr int kRowsPerInsert = 100;
 // Stocks whose cross products are accumulated together, so that one pass over the
 // day-major series serves several of them.
 constexpr int kBlock = 4;
 
-std::string InsertText(const std::string& tableName, int rows) {
-    std::string sql = "INSERT INTO " + db::QuoteName(tableName) + " (Stock1, Stock2, Correlation) VALUES ";
-    for (int k = 0; k < rows; ++k) sql += k ? ",(?,?,?)" : "(?,?,?)";
-    return sql;
+// The rows of a CorrelationRows vector as an eponymous virtual table of the connection,
+// registered for the lifetime of the object.
+constexpr const char* kRowSourceName = "korvalin_correlation_rows";
+
+struct RowCursor {
+    sqlite3_vtab_cursor base;  // first member: SQLite hands this pointer back
+    std::size_t row;
+};
+
+struct RowTable {
+    sqlite3_vtab base;
+    const CorrelationRows* rows;
+};
+
+int SourceConnect(sqlite3* handle, void* aux, int, const char* const*, sqlite3_vtab** out, char**) {
+    const int rc = sqlite3_declare_vtab(handle, "CREATE TABLE x(Stock1, Stock2, Correlation)");
+    if (rc != SQLITE_OK) return rc;
+    auto* table = new RowTable{};
+    table->rows = static_cast<const CorrelationRows*>(aux);
+    *out = &table->base;
+    return SQLITE_OK;
 }
+int SourceBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+    info->estimatedCost = 1e9;
+    return SQLITE_OK;
+}
+int SourceDisconnect(sqlite3_vtab* table) {
+    delete reinterpret_cast<RowTable*>(table);
+    return SQLITE_OK;
+}
+int SourceOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+    auto* cursor = new RowCursor{};
+    *out = &cursor->base;
+    return SQLITE_OK;
+}
+int SourceClose(sqlite3_vtab_cursor* cursor) {
+    delete reinterpret_cast<RowCursor*>(cursor);
+    return SQLITE_OK;
+}
+int SourceFilter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**) {
+    reinterpret_cast<RowCursor*>(cursor)->row = 0;
+    return SQLITE_OK;
+}
+int SourceNext(sqlite3_vtab_cursor* cursor) {
+    ++reinterpret_cast<RowCursor*>(cursor)->row;
+    return SQLITE_OK;
+}
+const CorrelationRows& RowsOf(sqlite3_vtab_cursor* cursor) {
+    return *reinterpret_cast<RowTable*>(cursor->pVtab)->rows;
+}
+int SourceEof(sqlite3_vtab_cursor* cursor) {
+    return reinterpret_cast<RowCursor*>(cursor)->row >= RowsOf(cursor).size();
+}
+int SourceColumn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column) {
+    const CorrelationRow& row = RowsOf(cursor)[reinterpret_cast<RowCursor*>(cursor)->row];
+    if (column == 0) sqlite3_result_int(context, row.Stock1);
+    else if (column == 1) sqlite3_result_int(context, row.Stock2);
+    else sqlite3_result_double(context, static_cast<double>(row.Correlation));
+    return SQLITE_OK;
+}
+int SourceRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
+    *rowid = static_cast<sqlite3_int64>(reinterpret_cast<RowCursor*>(cursor)->row);
+    return SQLITE_OK;
+}
+
+sqlite3_module MakeRowSourceModule() {
+    sqlite3_module m{};
+    m.xConnect = SourceConnect;  // no xCreate: usable only under its own name
+    m.xBestIndex = SourceBestIndex;
+    m.xDisconnect = SourceDisconnect;
+    m.xOpen = SourceOpen;
+    m.xClose = SourceClose;
+    m.xFilter = SourceFilter;
+    m.xNext = SourceNext;
+    m.xEof = SourceEof;
+    m.xColumn = SourceColumn;
+    m.xRowid = SourceRowid;
+    return m;
+}
+const sqlite3_module kRowSourceModule = MakeRowSourceModule();
+
+class RowSource {
+public:
+    RowSource(db::Database& db, const CorrelationRows& rows) : db_(db) {
+        const int rc = sqlite3_create_module_v2(db.handle(), kRowSourceName, &kRowSourceModule,
+                                                const_cast<CorrelationRows*>(&rows), nullptr);
+        if (rc != SQLITE_OK) db.fail(rc, kRowSourceName);
+    }
+    ~RowSource() { sqlite3_create_module_v2(db_.handle(), kRowSourceName, nullptr, nullptr, nullptr); }
+    RowSource(const RowSource&) = delete;
+    RowSource& operator=(const RowSource&) = delete;
+
+private:
+    db::Database& db_;
+};
 
 // Cross sums sum(x_a * y_b) over the rows, sequential in 32-bit for every b; a block of
 // stocks at a time. `days` is day-major: days[d * width + b].
-void CrossSums(const float* days, int dayCount, int width, const int* blockStocks, int blockSize, int fromB,
+__attribute__((target_clones("avx2", "default"))) void CrossSums(const float* days, int dayCount, int width, const int* blockStocks, int blockSize, int fromB,
                float* const* acc) {
     for (int k = 0; k < blockSize; ++k) std::fill(acc[k] + fromB, acc[k] + width, 0.0f);
     const int count = width - fromB;
@@ -100,22 +190,12 @@ float CorrelationCoefficient(const FloatMatrix& series, int column1, int column2
 }
 
 void AppendCorrelationRows(db::Database& db, const std::string& tableName, const CorrelationRows& rows) {
-    db::Statement many = db.prepare(InsertText(tableName, kRowsPerInsert));
-    db::Statement one = db.prepare(InsertText(tableName, 1));
-    std::size_t next = 0;
-    auto bindRow = [](db::Statement& stmt, int k, const CorrelationRow& row) {
-        stmt.bind(3 * k + 1, static_cast<std::int64_t>(row.Stock1));
-        stmt.bind(3 * k + 2, static_cast<std::int64_t>(row.Stock2));
-        stmt.bind(3 * k + 3, static_cast<double>(row.Correlation));
-    };
-    for (; next + kRowsPerInsert <= rows.size(); next += kRowsPerInsert) {
-        for (int k = 0; k < kRowsPerInsert; ++k) bindRow(many, k, rows[next + k]);
-        many.run();
-    }
-    for (; next < rows.size(); ++next) {
-        bindRow(one, 0, rows[next]);
-        one.run();
-    }
+    if (rows.empty()) return;
+    // One statement reads every row from memory: binding millions of values one by one
+    // would cost more than the B-tree work itself.
+    RowSource source(db, rows);
+    db.execute("INSERT INTO " + db::QuoteName(tableName) + " (Stock1, Stock2, Correlation) SELECT Stock1, Stock2, Correlation FROM " +
+               kRowSourceName);
 }
 
 CorrelationRows BuildCorrelations(Session& s, const std::string& databasePath, const std::string& tableName,
