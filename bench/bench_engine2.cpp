@@ -1,10 +1,17 @@
-// The correlations and trend groups of a 3000-stock market over 252 analysed days, the
-// densest case included (limit 0), on trend curves of generated series: a market factor,
-// twelve sector factors and each stock's own walk. Prints the time of each step, the rows
-// and groups it made and the peak memory.
+// The correlations and trend groups, and the whole analysis run, each in a process of its
+// own so that its peak memory is its own:
+//   synthetic  3000 candidates (no filter) over 252 analysed days, on trend curves of
+//              generated series (a market factor, twelve sector factors, each stock's own
+//              walk): BuildCorrelations and BuildTrendGroups for each limit;
+//   whole      AnalyzeMarket on the benchmark history (History.mdb as bench_analysis
+//              builds it from make_bench_history) with the market-analysis preset over the
+//              last 252 days, for each limit; then the correlations and trend groups again
+//              on the run's own trend curves and flags, timed alone.
 //
-//   bench_engine2 [--stocks N] [--days N] [--limit X]...
+//   bench_engine2 [--stocks N] [--days N] [--limit X]... [--history PATH]
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -14,12 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalyzeMarket.h"
 #include "analysis/Correlations.h"
 #include "analysis/TrendApproximation.h"
 #include "analysis/TrendGroups.h"
 #include "db/Database.h"
+#include "setup/Calendar.h"
+#include "setup/ProcessingParameters.h"
 #include "setup/WorkingMatrices.h"
 #include "shell/Session.h"
+
+extern char** environ;
 
 namespace {
 
@@ -65,19 +77,46 @@ long PeakMegabytes() {
     return usage.ru_maxrss / 1024;
 }
 
-}  // namespace
+int Spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
-int main(int argc, char** argv) {
-    int stocks = 3000, days = 252;
-    std::vector<float> limits;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        if (a == "--stocks") stocks = std::atoi(argv[i + 1]);
-        else if (a == "--days") days = std::atoi(argv[i + 1]);
-        else if (a == "--limit") limits.push_back(std::strtof(argv[i + 1], nullptr));
-    }
-    if (limits.empty()) limits = {0.7071068f, 0.0f};
+// Times the two steps on the session's trend curves and flags, in a fresh Results.mdb.
+void TimeCorrelationsAndGroups(Session& s, float limit, const std::string& label) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvalin-bench-engine2";
+    std::filesystem::create_directories(folder);
+    s.ResultsDbPath = (folder / "Results.mdb").string();
+    std::filesystem::remove(s.ResultsDbPath);
+    db::Database::Create(s.ResultsDbPath, {.journal = false}).close();
 
+    auto start = Clock::now();
+    const CorrelationRows rows = BuildCorrelations(s, s.ResultsDbPath, "Correlations", limit);
+    const double correlations = Seconds(start);
+    start = Clock::now();
+    BuildTrendGroups(s, s.ResultsDbPath, rows);
+    const double groups = Seconds(start);
+
+    db::Database db = db::Database::Open(s.ResultsDbPath);
+    db::Result count = db.query("SELECT count(DISTINCT CASE WHEN GroupNum >= 1 THEN GroupNum END) AS G, "
+                                "sum(GroupNum = -1) AS O, sum(GroupNum = 0 OR GroupNum >= -1) AS C FROM Groups "
+                                "WHERE GroupNum <> -5 AND GroupNum <> -3");
+    std::printf("  %s limit %.7g: %ld candidates; BuildCorrelations %.3f s (%zu rows), BuildTrendGroups %.3f s"
+                " (%ld groups, %ld orphans); together %.3f s; peak memory %ld MB\n",
+                label.c_str(), static_cast<double>(limit), static_cast<long>(count.field("C").asDouble()), correlations,
+                rows.size(), groups, static_cast<long>(count.field("G").asDouble()),
+                static_cast<long>(count.field("O").asDouble()), correlations + groups, PeakMegabytes());
+    db.close();
+    std::filesystem::remove_all(folder);
+}
+
+int RunSynthetic(int stocks, int days, float limit) {
     QuietUserInterface ui;
     Session s(ui, RegionalSettings{});
     AnalysisWindows& w = s.Analysis.Windows;
@@ -106,36 +145,77 @@ int main(int argc, char** argv) {
         }
     }
     const int terms = std::min(50, static_cast<int>(std::nearbyint(days / 5.0)));
-    auto start = Clock::now();
     BuildTrendBasis(s, kTrendBasisColumn, terms);
     ReplaceSeriesByTrend(s, 0.0002f, 1);
-    std::printf("stocks %d, analysed days %d, trend curves (%d polynomials): %.3f s\n", stocks, days, terms,
-                Seconds(start));
+    TimeCorrelationsAndGroups(s, limit, "synthetic " + std::to_string(stocks) + " stocks x " + std::to_string(days) + " days,");
+    return 0;
+}
 
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvalin-bench-engine2";
-    std::filesystem::create_directories(folder);
-    for (float limit : limits) {
-        s.ResultsDbPath = (folder / "Results.mdb").string();
-        std::filesystem::remove(s.ResultsDbPath);
-        db::Database::Create(s.ResultsDbPath, {.journal = false}).close();
+int RunWhole(const std::string& history, const std::string& limitText) {
+    QuietUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    const std::string work = std::filesystem::path(history).parent_path().string();
+    s.DataDir = work + "/";
+    s.HistoryDbName = "History";
+    s.HistoryDbFile = "History.mdb";
+    s.HistoryDbPath = history;
+    s.ResultsDir = s.DataDir + "RESULTS-engine2/";
+    s.ResultsDbName = "Results";
+    s.ResultsDbFile = "Results.mdb";
+    s.ResultsDbPath = s.ResultsDir + "Results.mdb";
+    s.ReportPath = s.ResultsDir + "Korvalin.htm";
 
-        start = Clock::now();
-        const CorrelationRows rows = BuildCorrelations(s, s.ResultsDbPath, "Correlations", limit);
-        const double correlations = Seconds(start);
-        start = Clock::now();
-        BuildTrendGroups(s, s.ResultsDbPath, rows);
-        const double groups = Seconds(start);
+    LoadCalendar(s);
+    ProcessingParameters dialog(s);
+    const long upper = s.Analysis.Calendar.upperDateNum;
+    dialog.SetMarketAnalysis();
+    dialog.SetDays(static_cast<double>(upper - 251), static_cast<double>(upper), static_cast<double>(upper - 251),
+                   static_cast<double>(upper));
+    // The preset's own limit is the square root of 0.5; any other is set over it.
+    if (limitText != "0.7071068") dialog.SetCorrelation(std::strtod(limitText.c_str(), nullptr));
+    dialog.StoreWindows(s);
+    const AnalysisWindows& w = s.Analysis.Windows;
 
-        db::Database db = db::Database::Open(s.ResultsDbPath);
-        db::Result count = db.query("SELECT count(DISTINCT CASE WHEN GroupNum >= 1 THEN GroupNum END) AS G, "
-                                   "sum(GroupNum = -1) AS O FROM Groups");
-        const long groupCount = static_cast<long>(count.field("G").asDouble());
-        const long orphans = static_cast<long>(count.field("O").asDouble());
-        std::printf("limit %.7g: BuildCorrelations %.3f s (%zu rows), BuildTrendGroups %.3f s (%ld groups, %ld orphans),"
-                    " together %.3f s; peak memory %ld MB\n",
-                    static_cast<double>(limit), correlations, rows.size(), groups, groupCount, orphans,
-                    correlations + groups, PeakMegabytes());
+    const auto start = Clock::now();
+    RunAnalysis(s);
+    const double whole = Seconds(start);
+    std::printf("  whole run limit %.7g (MoneyFilter %d): RunAnalysis %.2f s for %d stocks, displayed and analysed %ld days;"
+                " peak memory %ld MB\n",
+                static_cast<double>(s.Analysis.CorrelationLimit), s.MoneyFilter, whole, s.Analysis.Matrices.StockCount,
+                w.DayCount, PeakMegabytes());
+    std::filesystem::remove_all(s.ResultsDir);
+    TimeCorrelationsAndGroups(s, s.Analysis.CorrelationLimit, "same trend curves alone,");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int stocks = 3000, days = 252;
+    std::vector<std::string> limitTexts;
+    std::string history = "/tmp/korvalin-bench/History.mdb", mode;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--stocks") stocks = std::atoi(argv[i + 1]);
+        else if (a == "--days") days = std::atoi(argv[i + 1]);
+        else if (a == "--limit") limitTexts.push_back(argv[i + 1]);
+        else if (a == "--history") history = argv[i + 1];
+        else if (a == "--mode") mode = argv[i + 1];
     }
-    std::filesystem::remove_all(folder);
+    if (mode == "synthetic") return RunSynthetic(stocks, days, std::strtof(limitTexts.at(0).c_str(), nullptr));
+    if (mode == "whole") return RunWhole(history, limitTexts.at(0));
+
+    if (limitTexts.empty()) limitTexts = {"0.7071068", "0"};
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    for (const std::string& limit : limitTexts)
+        if (Spawn({self, "--mode", "synthetic", "--stocks", std::to_string(stocks), "--days", std::to_string(days),
+                   "--limit", limit}) != 0)
+            return 1;
+    if (!std::filesystem::exists(history)) {
+        std::printf("  no %s: run bench_analysis first to build the benchmark history\n", history.c_str());
+        return 0;
+    }
+    for (const std::string& limit : limitTexts)
+        if (Spawn({self, "--mode", "whole", "--history", history, "--limit", limit}) != 0) return 1;
     return 0;
 }

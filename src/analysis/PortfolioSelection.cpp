@@ -30,9 +30,11 @@ void SelectPortfolio(Session& s, const std::string& portfolioNumber) {
     db.selectInto(portfolio, " SELECT * FROM QualityNew  WHERE Q23=" + portfolioNumber +
                                  " AND Q20<4.1 AND Q21<5.1 AND Q22<7.1  ORDER BY Q23, Q3 DESC, SymbolNum; ");
     ProgressStep(s);
+    // Relative is walked once and each of its rows looked up among the few candidates; the
+    // other way round the engine would first index the whole of Relative.
     db.selectInto(serie,
                   std::string("SELECT ") + " Relative.DateNum, " + " Avg(Relative.RelPrice) As AvgRelPrice, " +
-                      " Avg(Relative.RelVolume) As AvgRelVolume " + " FROM " + portfolio + ", Relative " + " WHERE " +
+                      " Avg(Relative.RelVolume) As AvgRelVolume " + " FROM Relative CROSS JOIN " + portfolio + " WHERE " +
                       portfolio + ".Symbol = Relative.Symbol " + " GROUP BY Relative.DateNum " +
                       " ORDER BY Relative.DateNum; ",
                   {}, {{"AvgRelPrice", db::TypeCode::Double}, {"AvgRelVolume", db::TypeCode::Double}});

@@ -138,7 +138,9 @@ TEST_F(Correlations, TheLimitIsStrict) {
     EXPECT_TRUE(BuildCorrelations(s, s.ResultsDbPath, "One", 1.0f).empty());
     EXPECT_TRUE(StoredRows(*this, "One").empty());
     for (const CorrelationRow& row : BuildCorrelations(s, s.ResultsDbPath, "Zero", 0.0f))
-        if (row.Stock1 == 3 || row.Stock2 == 3) EXPECT_EQ(row.Stock1, row.Stock2);
+        if (row.Stock1 == 3 || row.Stock2 == 3) {
+            EXPECT_EQ(row.Stock1, row.Stock2);
+        }
 }
 
 TEST_F(Correlations, AnExistingTableFailsAtItsPosition) {

@@ -126,12 +126,18 @@ TEST_F(TrendGroups, GroupSizesNeverGrowAndEveryCandidateIsPlacedOnce) {
         ASSERT_GE(m.GroupNum, 1);
         ++sizes[m.GroupNum];
         EXPECT_EQ(g.Members[m.Leader].Leader, m.Leader);  // a leader leads itself
-        if (m.Leader != s) EXPECT_TRUE(correlate(m.Leader, s)) << s;
+        if (m.Leader != s) {
+            EXPECT_TRUE(correlate(m.Leader, s)) << s;
+        }
     }
     for (int k = 1; k <= g.GroupCount; ++k) {
         for (int s = 1; s <= stocks; ++s)
-            if (g.Members[s].GroupNum == k) EXPECT_EQ(g.Members[s].GroupItemCount, sizes[k]);
-        if (k > 1) EXPECT_LE(sizes[k], sizes[k - 1]);
+            if (g.Members[s].GroupNum == k) {
+                EXPECT_EQ(g.Members[s].GroupItemCount, sizes[k]);
+            }
+        if (k > 1) {
+            EXPECT_LE(sizes[k], sizes[k - 1]);
+        }
     }
     // No two orphans correlate, and what is left are their self rows.
     for (const CorrelationRow& row : g.Remaining) {
