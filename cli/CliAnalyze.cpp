@@ -1,7 +1,184 @@
+// korvalin-cli analyze: the stock market analysis of a History.mdb, with the windows of a
+// preset of the parameters dialog, optionally set to exact days.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "CliCommands.h"
+#include "analysis/AnalyzeMarket.h"
+#include "db/Database.h"
+#include "import/DataSource.h"
+#include "import/HistorySchema.h"
+#include "setup/Calendar.h"
+#include "setup/ProcessingParameters.h"
+#include "shell/Failures.h"
+#include "shell/MainMenu.h"
+#include "shell/Session.h"
 
 namespace korvalin::cli {
 
-int RunAnalyzeCommand(CliContext& ctx) { return NotAvailable(ctx, "analyze"); }
+namespace {
+
+constexpr const char* kAnalyzeUsage =
+    "Usage: korvalin-cli analyze PATH [--preset profit-demo|portfolio|market] [--display FROM:TO]\n"
+    "                            [--analyze FROM:TO] [--correlation X] [--money-filter 1|2|3]\n"
+    "PATH is a History.mdb or the data folder that holds it. FROM and TO are DateNums or dates\n"
+    "(a date that is no trading day stands for the nearest trading day inside the range).\n"
+    "The preset (default profit-demo) is applied as the parameters dialog does; the days\n"
+    "given then replace its windows and are corrected as the dialog corrects them.\n";
+
+const char* const kFilterTexts[] = {"", "without limitations.", "greater than average value.",
+                                    "smaller than average value."};
+
+int Refuse(const std::string& text) {
+    std::fprintf(stderr, "korvalin-cli analyze: %s\n", text.c_str());
+    return kExitRefused;
+}
+
+bool WholeNumber(const std::string& text, long& value) {
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    value = std::stol(text);
+    return true;
+}
+
+// The DateNum a day argument stands for: a DateNum of the history, or a trade date. A
+// date that is no trading day becomes the first trading day after it (for FROM) or the
+// last one before it (for TO). 0 when nothing matches.
+long ResolveDay(Session& s, const std::string& text, bool from) {
+    const TradingCalendar& c = s.Analysis.Calendar;
+    long number = 0;
+    if (WholeNumber(text, number) && number >= c.lowerDateNum && number <= c.upperDateNum) return number;
+    const auto date = ParseDate(text, s.Regional);
+    char* end = nullptr;
+    const double numeric = std::strtod(text.c_str(), &end);
+    const bool isNumber = end && *end == '\0' && !text.empty();
+    db::Database db = db::Database::Open(s.HistoryDbPath);
+    long found = 0;
+    for (auto r = db.query(std::string("SELECT TradeDate, DateNum FROM ") + history::kTradeDates + " ORDER BY DateNum");
+         !r.eof(); r.moveNext()) {
+        const db::Value v = r.field(0);
+        const long d = static_cast<long>(r.field(1).number);
+        if (d < c.lowerDateNum || d > c.upperDateNum) continue;
+        int order = 2;  // -1 before, 0 equal, 1 after the argument; 2 not comparable
+        if (v.isDate() && date) {
+            const std::string day = v.text.substr(0, 10), wanted = date->ToIso().substr(0, 10);
+            order = day < wanted ? -1 : (day == wanted ? 0 : 1);
+        } else if (v.isNumber() && isNumber) {
+            order = v.number < numeric ? -1 : (v.number == numeric ? 0 : 1);
+        } else if (v.asText() == text) {
+            order = 0;
+        }
+        if (order == 0) return d;
+        if (from && order == 1 && found == 0) found = d;
+        if (!from && order == -1) found = d;
+    }
+    return found;
+}
+
+// "FROM:TO" as two DateNums; false with a message when either is no day of the history.
+bool ResolveRange(Session& s, const std::string& text, const char* option, long& first, long& last) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) {
+        Refuse(std::string(option) + " needs FROM:TO, not '" + text + "'");
+        return false;
+    }
+    first = ResolveDay(s, text.substr(0, colon), true);
+    last = ResolveDay(s, text.substr(colon + 1), false);
+    if (first == 0 || last == 0) {
+        const TradingCalendar& c = s.Analysis.Calendar;
+        Refuse(std::string(option) + " " + text + ": no trading days of the history (DateNum " +
+               std::to_string(c.lowerDateNum) + " to " + std::to_string(c.upperDateNum) + ")");
+        return false;
+    }
+    return true;
+}
+
+std::string DayText(const Session& s, long dateNum) {
+    const auto& texts = s.Analysis.Calendar.TradeDateTexts;
+    return dateNum >= 1 && static_cast<size_t>(dateNum) < texts.size() ? texts[static_cast<size_t>(dateNum)]
+                                                                         : kEmptyDateText;
+}
+
+}  // namespace
+
+int RunAnalyzeCommand(CliContext& ctx) {
+    auto& args = ctx.args;
+    Session& s = ctx.session;
+    std::string preset = "profit-demo", display, analyze, correlation, filter;
+    TakeOption(args, "--preset", preset);
+    const bool haveDisplay = TakeOption(args, "--display", display);
+    const bool haveAnalyze = TakeOption(args, "--analyze", analyze);
+    const bool haveCorrelation = TakeOption(args, "--correlation", correlation);
+    const bool haveFilter = TakeOption(args, "--money-filter", filter);
+    if (args.size() != 1) {
+        std::fputs(kAnalyzeUsage, stderr);
+        return kExitRefused;
+    }
+    if (preset != "profit-demo" && preset != "portfolio" && preset != "market") return Refuse("unknown preset '" + preset + "'");
+    if (haveFilter && filter != "1" && filter != "2" && filter != "3") return Refuse("--money-filter takes 1, 2 or 3");
+    double limit = 0;
+    if (haveCorrelation) {
+        char* end = nullptr;
+        limit = std::strtod(correlation.c_str(), &end);
+        if (correlation.empty() || *end != '\0' || !(limit >= -1.0 && limit <= 1.0))
+            return Refuse("--correlation takes a number from -1 to 1, not '" + correlation + "'");
+    }
+
+    // The selection of a History.mdb, as the data selection window makes it.
+    std::string path = args[0];
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) path = (std::filesystem::path(path) / history::kHistoryDbFile).string();
+    s.ImportPath.clear();
+    s.HistoryDbPath = path;
+    DerivePaths(s);
+    if (s.PathError != 0 || !CheckHistoryForAnalysis(s)) return Refuse("no History.mdb at " + path);
+
+    LoadCalendar(s);
+    const TradingCalendar& c = s.Analysis.Calendar;
+    if (c.HistoryEmpty) {
+        ShowWarning(s, kEmptyHistoryText);
+        return kExitRefused;
+    }
+    if (!CheckTradingDays(s, c.lowerDateNum, c.upperDateNum)) return kExitRefused;
+
+    ProcessingParameters parameters(s);
+    if (preset == "portfolio") parameters.SetPortfolioPicking();
+    else if (preset == "market") parameters.SetMarketAnalysis();
+    else parameters.SetProfitDemo();
+    if (haveDisplay || haveAnalyze) {
+        long d1 = WholeDay(parameters.DisplayDays1), d2 = WholeDay(parameters.DisplayDays2);
+        long a1 = WholeDay(parameters.AnalyzeDays1), a2 = WholeDay(parameters.AnalyzeDays2);
+        if (haveDisplay && !ResolveRange(s, display, "--display", d1, d2)) return kExitRefused;
+        if (haveAnalyze && !ResolveRange(s, analyze, "--analyze", a1, a2)) return kExitRefused;
+        parameters.SetDays(static_cast<double>(d1), static_cast<double>(d2), static_cast<double>(a1),
+                           static_cast<double>(a2));
+    }
+    if (haveCorrelation) parameters.SetCorrelation(limit);
+    if (haveFilter) parameters.SelectMoneyFilter(std::stoi(filter));
+    parameters.StoreWindows(s);
+
+    const AnalysisWindows& w = s.Analysis.Windows;
+    const long analyzeFirst = w.DisplayFrom + w.AnalyzeFrom - 1, analyzeLast = w.DisplayFrom + w.AnalyzeTo - 1;
+    std::printf("History: %s (%ld stocks, DateNum %ld to %ld)\n", s.HistoryDbPath.c_str(), c.HistorySymbolCount,
+                c.lowerDateNum, c.upperDateNum);
+    std::printf("Displayed trading days: %s to %s, %ld days (DateNum %ld to %ld)\n", DayText(s, w.DisplayFrom).c_str(),
+                DayText(s, w.DisplayTo).c_str(), w.DayCount, w.DisplayFrom, w.DisplayTo);
+    std::printf("Analyzed trading days: %s to %s, %ld days (DateNum %ld to %ld)\n", DayText(s, analyzeFirst).c_str(),
+                DayText(s, analyzeLast).c_str(), w.AnalyzeTo - w.AnalyzeFrom + 1, analyzeFirst, analyzeLast);
+    std::printf("Correlation limit: %.7g%s\n", static_cast<double>(s.Analysis.CorrelationLimit),
+                s.Analysis.CorrelationLimit < 0 ? " (no trend groups)" : "");
+    std::printf("One day money volume for a stock: %s\n", kFilterTexts[s.MoneyFilter >= 1 && s.MoneyFilter <= 3 ? s.MoneyFilter : 1]);
+    std::fflush(stdout);
+
+    RunAnalysis(s);
+    s.ui.MessageBox(kAnalysisDoneText, kAppTitle);
+    std::printf("Results: %s (%d stocks analysed)\n", s.ResultsDir.c_str(), s.Analysis.Matrices.StockCount);
+    std::printf("Report: %s\n", s.ReportPath.c_str());
+    return kExitDone;
+}
 
 }  // namespace korvalin::cli

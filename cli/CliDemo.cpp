@@ -39,8 +39,10 @@ int RunDemoCommand(CliContext& ctx) {
     // SPLITS STEP: right after the import.
     if (const int status = DemoSplitsStep(ctx); status != kExitDone) return status;
 
-    // ANALYSIS STEP (not in this build yet).
-    return kExitDone;
+    // ANALYSIS STEP: the analysis command on the imported history, with the parameters the
+    // dialog opens with (future profit demonstration).
+    CliContext analyze{ctx.session, ctx.ui, {historyDbPath}};
+    return RunAnalyzeCommand(analyze);
 }
 
 }  // namespace korvalin::cli

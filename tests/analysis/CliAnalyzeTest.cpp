@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "AnalysisFixture.h"
+#include "db/Database.h"
+
+namespace korvalin {
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+};
+
+// Runs korvalin-cli with the arguments (quoted for the shell) and the C locale.
+CliRun RunCli(const std::vector<std::string>& args) {
+    const char* bin = std::getenv("KORVALIN_BIN_DIR");
+    std::string command = std::string(bin ? bin : ".") + "/korvalin-cli --locale C";
+    for (const auto& a : args) command += " '" + a + "'";
+    command += " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::vector<test::QuoteRow> Market(int days) {
+    std::vector<double> a, b;
+    for (int d = 1; d <= days; ++d) {
+        a.push_back(10.0 + d * 0.1);
+        b.push_back(20.0 + (d % 7));
+    }
+    auto rows = test::Quotes("AAA", a, {});
+    for (auto& r : test::Quotes("BBB", b, {})) rows.push_back(r);
+    return rows;
+}
+
+bool Has(const CliRun& run, const std::string& text) { return run.out.find(text) != std::string::npos; }
+
+TEST(CliAnalyze, PresetsAndExactDays) {
+    if (!std::getenv("KORVALIN_BIN_DIR")) GTEST_SKIP() << "run through ctest";
+    test::AnalysisFixture f(Market(60));  // 2024-01-01 .. 2024-02-29
+    const std::string folder = f.dir.path().string();
+
+    CliRun run = RunCli({"analyze", folder});  // the dialog's opening preset
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Has(run, "Displayed trading days: 1/1/2024 to 2/29/2024, 60 days (DateNum 1 to 60)")) << run.out;
+    EXPECT_TRUE(Has(run, "Analyzed trading days: 1/1/2024 to 2/9/2024, 40 days (DateNum 1 to 40)")) << run.out;
+    EXPECT_TRUE(Has(run, "Correlation limit: -1 (no trend groups)")) << run.out;
+    EXPECT_TRUE(Has(run, "End of the stock market analysis!")) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(f.session.ResultsDbPath));
+
+    run = RunCli({"analyze", f.session.HistoryDbPath, "--preset", "portfolio", "--display", "11:60", "--analyze",
+                  "2024-01-20:2024-01-24"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Has(run, "(DateNum 11 to 60)")) << run.out;
+    EXPECT_TRUE(Has(run, "5 days (DateNum 20 to 24)")) << run.out;
+    {
+        auto db = db::Database::Open(f.session.ResultsDbPath);
+        EXPECT_EQ(db.query("SELECT MIN(DateNum) AS d FROM Relative").field("d").number, 11);
+    }
+
+    // Days are corrected as the dialog corrects them: an analysed window of three days
+    // grows to five, one outside the displayed window is pulled inside.
+    run = RunCli({"analyze", folder, "--preset", "market", "--analyze", "30:32", "--correlation", "0.5",
+                  "--money-filter", "3"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Has(run, "(DateNum 28 to 32)")) << run.out;
+    EXPECT_TRUE(Has(run, "Correlation limit: 0.5\n")) << run.out;
+    EXPECT_TRUE(Has(run, "smaller than average value.")) << run.out;
+    run = RunCli({"analyze", folder, "--display", "1:20", "--analyze", "30:40"});
+    EXPECT_TRUE(Has(run, "(DateNum 16 to 20)")) << run.out;
+}
+
+TEST(CliAnalyze, RefusalsAndFailures) {
+    if (!std::getenv("KORVALIN_BIN_DIR")) GTEST_SKIP() << "run through ctest";
+    test::AnalysisFixture f(Market(20));
+    const std::string folder = f.dir.path().string();
+    EXPECT_EQ(RunCli({"analyze", folder, "--preset", "weekly"}).status, 1);
+    EXPECT_EQ(RunCli({"analyze", folder, "--display", "5"}).status, 1);
+    EXPECT_EQ(RunCli({"analyze", folder, "--display", "30:40"}).status, 1);
+    EXPECT_EQ(RunCli({"analyze", folder, "--correlation", "1.5"}).status, 1);
+    EXPECT_EQ(RunCli({"analyze", folder, "--money-filter", "4"}).status, 1);
+    EXPECT_EQ(RunCli({"analyze", f.dir.file("nowhere")}).status, 1);
+
+    test::AnalysisFixture shortHistory(Market(4));
+    EXPECT_EQ(RunCli({"analyze", shortHistory.dir.path().string()}).status, 1);
+
+    test::AnalysisFixture zero(test::Quotes("ZERO", {0, 0, 0, 0, 0, 0}, {}));
+    EXPECT_EQ(RunCli({"analyze", zero.dir.path().string()}).status, 2);  // Q2 = 0: the fatal report
+}
+
+}  // namespace
+}  // namespace korvalin
