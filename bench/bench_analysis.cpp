@@ -1,6 +1,6 @@
 // bench_analysis: the first half of an analysis run on the benchmark history (3000 stocks
 // x 2520 trading days): the relative series and quality indicators with the two loads,
-// and the steps of the driver built so far, for two windows:
+// then the whole driver run with every step built so far, for two windows:
 //   portfolio  the new-portfolio preset: all days displayed, the last 40 analysed;
 //   market     the market-analysis preset over the last 252 days.
 // Each run is a child process of its own, so its peak memory is its own.
@@ -199,6 +199,12 @@ int RunOne(const std::string& work, const std::string& name) {
                 build, loadRelative, loadQuality, build + loadRelative + loadQuality);
     std::printf("  ReplaceSeriesByTrend %.2f s\n", trendFits);
     std::printf("  peak memory %.0f MB (matrices %.0f MB)\n", PeakMegabytes(), matrixMb);
+
+    // The whole driver with every step built so far (correlation limit of the preset).
+    start = std::chrono::steady_clock::now();
+    AnalyzeMarketSteps(s);
+    std::printf("  whole AnalyzeMarket run %.2f s (correlation limit %.7g), peak memory %.0f MB\n", Seconds(start),
+                static_cast<double>(s.Analysis.CorrelationLimit), PeakMegabytes());
     return 0;
 }
 

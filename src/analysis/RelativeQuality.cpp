@@ -253,9 +253,13 @@ void BuildRelativeAndQuality(Session& s) {
     db::Database history = db::Database::Open(s.HistoryDbPath);
     const std::string table = db::QuoteName(s.HistoryDbName.empty() ? history::kHistoryDbName : s.HistoryDbName);
     // Records after DisplayTo would be skipped anyway without ending a stock, so the
-    // query leaves them out.
-    const std::string select = " SELECT Symbol, DateNum, Price, Volume, SplitsCoef FROM " + table + " WHERE DateNum>=" +
-                               Num(w.DisplayFrom) + " AND DateNum<=" + Num(w.DisplayTo);
+    // query leaves them out. A window over the whole calendar needs no condition (the
+    // pass skips records outside the window itself).
+    const bool wholeHistory = w.DisplayFrom <= a.Calendar.lowerDateNum && w.DisplayTo >= a.Calendar.upperDateNum &&
+                              !a.Calendar.TradeDateTexts.empty();
+    const std::string select = " SELECT Symbol, DateNum, Price, Volume, SplitsCoef FROM " + table +
+                               (wholeHistory ? std::string()
+                                             : " WHERE DateNum>=" + Num(w.DisplayFrom) + " AND DateNum<=" + Num(w.DisplayTo));
     // The bar advances once per stock: counting the records first would cost a scan of
     // the whole table, as long as a third of the pass itself.
     const long progressTotal = a.Calendar.HistorySymbolCount;
