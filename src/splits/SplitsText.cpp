@@ -14,7 +14,9 @@ std::string DateText(const db::Value& v, const RegionalSettings& rs) {
 std::string SignPlaceText(double value) {
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.15G", value < 0 ? -value : value);
-    return (value < 0 ? "-" : " ") + std::string(buffer);
+    std::string text(1, value < 0 ? '-' : ' ');
+    text += buffer;
+    return text;
 }
 
 std::string CutText(const std::string& text, size_t width) {
