@@ -6,9 +6,7 @@
 //   bench_splits [--csv PATH --splits PATH] [--keep FOLDER] [--db History.mdb]
 //
 // Without --csv the history is generated into a temporary folder first. History.mdb is
-// built in the layout the import leaves (History in symbol and day order, TradeDates,
-// empty SplitsEvents) with one prepared insert, outside the timed part; --db uses a
-// History.mdb built before instead.
+// made from it by the import, outside the timed part; --db uses a History.mdb made before.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,12 +16,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "db/Database.h"
+#include "import/ColumnAnalysis.h"
+#include "import/DataSource.h"
+#include "import/ImportPipeline.h"
 #include "shell/Session.h"
 #include "splits/SplitCoefficients.h"
 #include "splits/SplitEstimation.h"
@@ -52,60 +52,6 @@ std::string ProgramDir() {
     if (n <= 0) return ".";
     buffer[n] = '\0';
     return std::filesystem::path(buffer).parent_path().string();
-}
-
-struct Quote {
-    std::string symbol, date;
-    double price, volume;
-};
-
-std::vector<Quote> ReadQuotes(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::vector<Quote> quotes;
-    quotes.reserve(7600000);
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t a = line.find(','), b = line.find(',', a + 1), c = line.find(',', b + 1);
-        if (c == std::string::npos) continue;
-        quotes.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), std::strtod(line.c_str() + b + 1, nullptr),
-                          std::strtod(line.c_str() + c + 1, nullptr)});
-    }
-    return quotes;
-}
-
-void BuildHistory(const std::string& dbPath, std::vector<Quote>& quotes) {
-    std::sort(quotes.begin(), quotes.end(), [](const Quote& x, const Quote& y) {
-        return x.symbol != y.symbol ? x.symbol < y.symbol : x.date < y.date;
-    });
-    std::map<std::string, long> count;
-    for (const auto& q : quotes) ++count[q.date];
-    std::map<std::string, long> dateNum;
-    long n = 0;
-    for (const auto& [date, c] : count) dateNum[date] = ++n;
-
-    std::filesystem::remove(dbPath);
-    db::Database db = db::Database::Create(dbPath, db::OpenOptions{.journal = false});
-    db.execute("CREATE TABLE History (Symbol TEXT, TradeDate DATE, Price DOUBLE, Volume DOUBLE, SplitsCoef SINGLE, DateNum INTEGER)");
-    db.execute("CREATE TABLE TradeDates (TradeDate DATE, SymbolCount INTEGER, DateNum INTEGER)");
-    db.execute("CREATE TABLE SplitsEvents (Symbol TEXT, TradeDate DATE, SplitsCoef SINGLE)");
-    db::Statement day = db.prepare("INSERT INTO TradeDates VALUES (?, ?, ?)");
-    for (const auto& [date, c] : count) {
-        day.bind(1, std::string_view(date));
-        day.bind(2, static_cast<std::int64_t>(c));
-        day.bind(3, static_cast<std::int64_t>(dateNum[date]));
-        day.run();
-    }
-    db::Statement row = db.prepare("INSERT INTO History VALUES (?, ?, ?, ?, 1, ?)");
-    for (const auto& q : quotes) {
-        row.bind(1, std::string_view(q.symbol));
-        row.bind(2, std::string_view(q.date));
-        row.bind(3, q.price);
-        row.bind(4, q.volume);
-        row.bind(5, static_cast<std::int64_t>(dateNum[q.date]));
-        row.run();
-    }
-    db.close();
 }
 
 template <class F>
@@ -140,20 +86,28 @@ int main(int argc, char** argv) {
             });
             std::printf("generate history:          %6.2f s\n", s);
         }
-        const std::string dbPath = givenDb.empty() ? (folder / "History.mdb").string() : givenDb;
-        long rows = 0;
-        if (givenDb.empty()) {
-            const double build = Seconds([&] {
-            auto quotes = ReadQuotes(csv);
-            rows = static_cast<long>(quotes.size());
-                BuildHistory(dbPath, quotes);
-            });
-            std::printf("build History.mdb:         %6.2f s (%ld rows, not part of the figures below)\n", build, rows);
-        }
-
+        // The import makes History.mdb beside the imported file.
+        const std::string dbPath =
+            givenDb.empty() ? (std::filesystem::absolute(csv).parent_path() / "History.mdb").string() : givenDb;
         SilentUserInterface ui;
         Session session(ui, RegionalSettings{});
         session.LogFile.Begin((folder / "TorvaneLog.txt").string());
+        if (givenDb.empty()) {
+            ImportSummary summary;
+            const double build = Seconds([&] {
+                session.DataStructure = 1;
+                session.ImportPath = std::filesystem::absolute(csv).string();
+                DerivePaths(session);
+                const ColumnAnalysis analysis = AnalyzeImportFile(session, session.ImportPath);
+                const auto mapping = AcceptColumnEntries({"2", "3", "4", "5"}, analysis.ColumnTypes, session.Regional);
+                if (!mapping) throw std::runtime_error("the columns of " + csv + " were refused");
+                summary = RunImport(session, *mapping);
+            });
+            if (!summary.completed || session.HistoryDbPath != dbPath)
+                throw std::runtime_error("the import of " + csv + " did not complete");
+            std::printf("import:                    %6.2f s (%ld lines, not part of the figures below)\n", build,
+                        summary.linesRead);
+        }
         splits::SplitEstimate estimate;
         const double tEstimate = Seconds([&] { estimate = splits::EstimateSplits(session, dbPath); });
         std::printf("EstimateSplits:            %6.2f s (%ld events, %ld pseudo splits)\n", tEstimate, estimate.events,
