@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "ImportTestSupport.h"
+
+namespace korvalin {
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;  // standard output and standard error
+};
+
+CliRun RunCli(const std::vector<std::string>& args) {
+    const char* bin = std::getenv("KORVALIN_BIN_DIR");
+    std::string command = std::string(bin ? bin : ".") + "/korvalin-cli --locale C";
+    for (const auto& a : args) command += " '" + a + "'";
+    command += " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(CliImport, PreviewThenImportAndTheFatalEnd) {
+    if (!std::getenv("KORVALIN_BIN_DIR")) GTEST_SKIP() << "run through ctest";
+    test::TempDir dir;
+    const std::string path = dir.write("my quotes/q.csv", test::QuoteLines(4, 12) + "broken line\n");
+
+    const CliRun preview = RunCli({"import", path});
+    EXPECT_EQ(preview.status, 1);
+    EXPECT_NE(preview.out.find("DATE 99.1736"), std::string::npos) << preview.out;
+    EXPECT_NE(preview.out.find("--columns"), std::string::npos);
+    EXPECT_EQ(RunCli({"import", path, "--columns", "2,3,4,20"}).status, 1);
+
+    const CliRun done = RunCli({"import", path, "--columns", "2,3,4,5"});
+    EXPECT_EQ(done.status, 0) << done.out;
+    EXPECT_NE(done.out.find("End of historical data importing!"), std::string::npos);
+    EXPECT_NE(done.out.find("rejected: 1"), std::string::npos) << done.out;
+    EXPECT_EQ(test::Rows(dir.file("my quotes/History.mdb"), "SELECT COUNT(*) FROM History")[0][0], "48");
+
+    const std::string none = dir.write("none/q.csv", "A,2024-01-02,10,100,1\nA,2024-01-03,10,100,x\nA,2024-01-04,10,100,2024-01-02\n");
+    const CliRun fatal = RunCli({"import", none, "--columns", "2,3,4,5"});
+    EXPECT_EQ(fatal.status, 2);
+    EXPECT_NE(fatal.out.find("Korvalin error handler:\nPosition:  31"), std::string::npos) << fatal.out;
+
+    const std::string text = dir.write("text/History.mdb", "not a database\n");
+    EXPECT_EQ(RunCli({"import", text, "--structure", "3"}).status, 1);
+    EXPECT_EQ(test::ReadAll(text), "not a database\n");
+    EXPECT_EQ(RunCli({"import", dir.file("missing.csv")}).status, 1);
+}
+
+}  // namespace
+}  // namespace korvalin
