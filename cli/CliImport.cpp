@@ -122,6 +122,14 @@ int DemoImportStep(CliContext& ctx, const std::string& folder, std::string& hist
     }
     std::printf("Demonstration sample: %s\n", copy.c_str());
     if (!SelectData(ctx, 1, copy)) return kExitRefused;
+    // The sample is written with a decimal point and ISO dates whatever the system's
+    // settings are; it is read that way, and the session's settings are kept for the rest.
+    struct KeepSettings {
+        Session& s;
+        RegionalSettings saved;
+        ~KeepSettings() { s.Regional = saved; }
+    } keep{s, s.Regional};
+    s.Regional = RegionalSettings{};
     const int status = ImportWithColumns(ctx, kDemoSampleColumns);
     if (status == kExitDone) historyDbPath = s.HistoryDbPath;
     return status;
