@@ -1,6 +1,6 @@
 #include "analysis/TrendGroups.h"
 
-#include <array>
+#include <algorithm>
 #include <limits>
 
 #include "db/Database.h"
@@ -94,9 +94,15 @@ TrendGrouping FormTrendGroups(const CorrelationRows& correlations, const std::ve
     std::vector<int> rowCount(2 * kOffset, 0);
     CorrelationRows current = correlations;
     for (;;) {
-        for (const CorrelationRow& row : current) ++rowCount[row.Stock1 + kOffset];
+        int lowest = 2 * kOffset, highest = -1;
+        for (const CorrelationRow& row : current) {
+            const int k = row.Stock1 + kOffset;
+            ++rowCount[k];
+            lowest = std::min(lowest, k);
+            highest = std::max(highest, k);
+        }
         int leader = 0, leaderCount = 0;
-        for (int k = 0; k < 2 * kOffset; ++k)
+        for (int k = lowest; k <= highest; ++k)
             if (rowCount[k] > leaderCount) {
                 leaderCount = rowCount[k];
                 leader = k - kOffset;
