@@ -207,7 +207,8 @@ std::vector<std::string> ImportDirectoryFiles(const Session& s) {
         // Extensions compare without regard to letter case, as on the systems the data come from.
         const bool matches = s.ImportExtension.empty() ? dot == std::string::npos
                                                        : dot != std::string::npos && EqualNoCase(name.substr(dot + 1), s.ImportExtension);
-        if (matches) names.push_back(name);
+        // History.mdb itself is what the import builds, never one of its sources.
+        if (matches && s.DataDir + name != s.HistoryDbPath) names.push_back(name);
     }
     if (ec) throw FileError(err::PathNotFound, s.DataDir, ec.message());
     std::sort(names.begin(), names.end());
@@ -256,6 +257,12 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
         options.userDatabase = true;
         BuildHistoryTables(s, s.HistoryDbPath, options);
         summary.completed = true;
+        return summary;
+    }
+    std::error_code ec;
+    if (fs::equivalent(s.ImportPath, s.HistoryDbPath, ec)) {
+        // Replacing History.mdb would delete the very file to be read.
+        s.ui.MessageBox(kImportIsHistoryDbText + std::string("\n") + s.ImportPath, kWarningTitle);
         return summary;
     }
     const int dateColumn = ColumnOf(mapping, kFieldTradeDate);

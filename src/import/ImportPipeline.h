@@ -55,6 +55,10 @@ void ImportHistoricalData(Session& s, const std::function<void(const ColumnAnaly
 // is not changed).
 bool IsReadableHistoryDatabase(const std::string& path);
 
+inline constexpr const char* kImportIsHistoryDbText =
+    "The file to import is the history database History.mdb itself, which the import replaces before it reads "
+    "anything. Rename the file or choose another one. Nothing was imported.";
+
 inline constexpr long kMaxDirectoryFiles = 10000;
 inline constexpr const char* kImportFileLog = " Import file path: ";
 inline constexpr const char* kRejectedLineLog = "Rejected line: ";

@@ -365,6 +365,18 @@ TEST(Import, AFileThatIsNoHistoryDatabaseChangesNothing) {
     }
 }
 
+TEST(Import, ATextFileNamedHistoryMdbIsNotDeletedBeforeItIsRead) {
+    ImportSession t;
+    const std::string path = t.dir.write("History.mdb", test::QuoteLines(3, 5));
+    t.Select(1, path);
+    const ColumnAnalysis a = AnalyzeImportFile(t.s, t.s.ImportPath);
+    const auto mapping = AcceptColumnEntries({"2", "3", "4", "5"}, a.ColumnTypes, t.s.Regional);
+    ASSERT_TRUE(mapping);
+    EXPECT_FALSE(RunImport(t.s, *mapping).completed);
+    EXPECT_TRUE(t.ui.messages.back().text.starts_with(kImportIsHistoryDbText));
+    EXPECT_EQ(test::ReadAll(path), test::QuoteLines(3, 5));
+}
+
 // The chain done in memory on the loaded rows and the chain of statements run on the
 // engine over the same History1 leave the same tables.
 TEST(Import, InMemoryChainEqualsTheStatementChain) {
