@@ -125,7 +125,9 @@ void LiteralChain(Session& s, Database& db) {
     ProgressStep(s);  // d
     db.execute(kEmptySplitsEvents);
     ProgressStep(s);  // e
-    db.selectInto(history::kTradeDates1, kSelectTradeDates1, {}, {{history::kSymbolCount, TypeCode::Long}});
+    // The counts are whole numbers, so the new column is INTEGER; the rows are copied as
+    // they are (a user's dates in a form of their own are not converted on the way).
+    db.selectInto(history::kTradeDates1, kSelectTradeDates1);
     ProgressStep(s);  // f
     const float dayLimit = static_cast<float>(0.5 * ReadAverage(db, kAverageSymbolCount));
     ProgressStep(s);  // g
@@ -149,7 +151,7 @@ void LiteralChain(Session& s, Database& db) {
     ProgressStep(s);  // k
     db.execute(kDropHistory2);
     ProgressStep(s);  // l
-    db.selectInto(history::kDaysCount, kSelectDaysCount, {}, {{history::kDaysCountColumn, TypeCode::Long}});
+    db.selectInto(history::kDaysCount, kSelectDaysCount);
     ProgressStep(s);  // m
     const float stockLimit = static_cast<float>(0.9 * ReadAverage(db, kAverageDaysCount));
     ProgressStep(s);  // n
