@@ -105,6 +105,19 @@ TEST(EstimateSplits, StartsFromScratchEveryTime) {
     EXPECT_EQ(Coefficients(t.dbPath), (std::vector<std::string>{"AAA 1 2"}));
 }
 
+// The first row of the walk starts a stock also when its symbol is empty: it is not an
+// older row of a stock with price 1 before it.
+TEST(EstimateSplits, AnEmptyFirstSymbolStartsAStock) {
+    test::SplitsTestSession t;
+    std::vector<test::QuoteRow> rows;
+    AddStock(rows, "", {10, 10}, {1000, 1000});
+    AddStock(rows, "AAA", {10, 10}, {1000, 1000});
+    test::MakeHistoryDb(t.dbPath, rows);
+    EstimateSplits(t.session, t.dbPath);
+    EXPECT_TRUE(Events(t.dbPath).empty());
+    EXPECT_TRUE(Coefficients(t.dbPath).empty());
+}
+
 // History rows stored out of symbol and day order give the same result as ordered ones.
 TEST(EstimateSplits, RowsOutOfStorageOrderGiveTheSameResult) {
     std::vector<test::QuoteRow> rows;
