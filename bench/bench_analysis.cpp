@@ -7,20 +7,18 @@
 //
 //   bench_analysis [--work DIR] [--csv PATH] [--keep]
 //
-// The History.mdb is built once in DIR (default /tmp/korvalin-bench) from the CSV of
-// make_bench_history (generated when missing) with one prepared bulk insert.
+// The History.mdb is made once in DIR (default /tmp/korvalin-bench) by the import of the
+// CSV of make_bench_history (generated when missing) and the split estimation.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,10 +26,14 @@
 #include "analysis/RelativeQuality.h"
 #include "analysis/TrendApproximation.h"
 #include "db/Database.h"
+#include "import/ColumnAnalysis.h"
+#include "import/DataSource.h"
+#include "import/ImportPipeline.h"
 #include "setup/Calendar.h"
 #include "setup/ProcessingParameters.h"
 #include "setup/WorkingMatrices.h"
 #include "shell/Session.h"
+#include "splits/SplitEstimation.h"
 
 extern char** environ;
 
@@ -59,7 +61,13 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The peak resident memory of this process image (VmHWM: unlike ru_maxrss it does not
+// carry the parent's peak across the exec of a spawned run).
 double PeakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -76,69 +84,25 @@ int Spawn(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// History (Symbol, TradeDate, Price, Volume, SplitsCoef, DateNum) and TradeDates from the
-// CSV lines, every date a trading day, the rows in symbol and date order as the import
-// leaves them.
-void BuildHistory(const std::string& csv, const std::string& path) {
-    const auto start = std::chrono::steady_clock::now();
-    struct Row {
-        int symbol;
-        int date;
-        double price, volume;
-    };
-    std::map<std::string, int> symbols, dates;
-    std::vector<std::pair<std::string, std::string>> keys;
-    std::vector<Row> rows;
-    {
-        std::ifstream in(csv);
-        std::string line;
-        std::vector<std::string> symbolOf, dateOf;
-        while (std::getline(in, line)) {
-            const auto a = line.find(','), b = line.find(',', a + 1), c = line.find(',', b + 1);
-            auto sym = symbols.emplace(line.substr(0, a), static_cast<int>(symbols.size())).first->second;
-            auto date = dates.emplace(line.substr(a + 1, b - a - 1), static_cast<int>(dates.size())).first->second;
-            rows.push_back({sym, date, std::strtod(line.c_str() + b + 1, nullptr), std::strtod(line.c_str() + c + 1, nullptr)});
-        }
-    }
-    // Ranks in text order: the DateNum of a date, the sort key of a symbol.
-    std::vector<int> symbolRank(symbols.size()), dateNum(dates.size());
-    std::vector<const std::string*> symbolText(symbols.size()), dateText(dates.size());
-    int rank = 0;
-    for (const auto& [text, id] : symbols) symbolRank[id] = rank++, symbolText[id] = &text;
-    rank = 0;
-    for (const auto& [text, id] : dates) dateNum[id] = ++rank, dateText[id] = &text;
-    std::sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
-        if (x.symbol != y.symbol) return symbolRank[x.symbol] < symbolRank[y.symbol];
-        return dateNum[x.date] < dateNum[y.date];
-    });
-    std::vector<long> counts(dates.size(), 0);
-    fs::remove(path);
-    db::Database db = db::Database::Create(path, db::OpenOptions{.journal = false});
-    db.execute("CREATE TABLE History (Symbol TEXT, TradeDate DATE, Price DOUBLE, Volume DOUBLE, SplitsCoef SINGLE, DateNum INTEGER)");
-    db.execute("CREATE TABLE TradeDates (TradeDate DATE, SymbolCount INTEGER, DateNum INTEGER)");
-    db.execute("CREATE TABLE SplitsEvents (Symbol TEXT, TradeDate DATE, SplitsCoef SINGLE)");
-    db::Statement insert = db.prepare("INSERT INTO History VALUES (?, ?, ?, ?, 1, ?)");
-    for (const Row& r : rows) {
-        ++counts[static_cast<std::size_t>(r.date)];
-        insert.bindStatic(1, *symbolText[static_cast<std::size_t>(r.symbol)]);
-        insert.bindStatic(2, *dateText[static_cast<std::size_t>(r.date)]);
-        insert.bind(3, r.price);
-        insert.bind(4, r.volume);
-        insert.bind(5, static_cast<std::int64_t>(dateNum[static_cast<std::size_t>(r.date)]));
-        insert.run();
-    }
-    db::Statement tradeDates = db.prepare("INSERT INTO TradeDates VALUES (?, ?, ?)");
-    for (const auto& [text, id] : dates) {
-        tradeDates.bindStatic(1, text);
-        tradeDates.bind(2, static_cast<std::int64_t>(counts[static_cast<std::size_t>(id)]));
-        tradeDates.bind(3, static_cast<std::int64_t>(dateNum[static_cast<std::size_t>(id)]));
-        tradeDates.run();
-    }
-    insert = db::Statement();
-    tradeDates = db::Statement();
-    db.close();
-    std::printf("built %s: %zu stocks, %zu trading days in %.1f s\n", path.c_str(), symbols.size(), dates.size(),
-                Seconds(start));
+// The History.mdb of the CSV as the import makes it (beside the file), with the split
+// coefficients the estimation sets; neither is part of the figures.
+void ImportHistory(const std::string& csv, const std::string& work) {
+    SilentInterface ui;
+    Session s(ui, RegionalSettings{});
+    s.LogFile.Begin(work + "/TorvaneLog.txt");
+    auto start = std::chrono::steady_clock::now();
+    s.DataStructure = 1;
+    s.ImportPath = fs::absolute(csv).string();
+    DerivePaths(s);
+    const ColumnAnalysis analysis = AnalyzeImportFile(s, s.ImportPath);
+    const auto mapping = AcceptColumnEntries({"2", "3", "4", "5"}, analysis.ColumnTypes, s.Regional);
+    if (!mapping) throw std::runtime_error("the columns of " + csv + " were refused");
+    const ImportSummary summary = RunImport(s, *mapping);
+    if (!summary.completed) throw std::runtime_error("the import of " + csv + " did not complete");
+    std::printf("import of %s: %ld lines in %.1f s\n", csv.c_str(), summary.linesRead, Seconds(start));
+    start = std::chrono::steady_clock::now();
+    const auto estimate = splits::EstimateSplits(s, s.HistoryDbPath);
+    std::printf("split estimation: %ld events in %.1f s\n", estimate.events, Seconds(start));
 }
 
 int RunOne(const std::string& work, const std::string& name) {
@@ -233,7 +197,11 @@ int main(int argc, char** argv) {
                     return 1;
                 }
             }
-            BuildHistory(csv, history);
+            if (fs::absolute(csv).parent_path() != fs::absolute(work)) {
+                std::fprintf(stderr, "the CSV must lie in the work folder %s\n", work.c_str());
+                return 1;
+            }
+            ImportHistory(csv, work);
         }
         const std::string self = fs::canonical("/proc/self/exe").string();
         for (const char* name : {"portfolio", "market"})
