@@ -11,7 +11,7 @@
 
 namespace korvalin::tools {
 
-// splitmix64: tiny, fast and fully specified.
+// splitmix64: tiny, fast, and the same on every platform.
 class Random {
 public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
