@@ -115,6 +115,9 @@ double ReadAverage(Database& db, const char* sql) {
 }
 
 void LiteralChain(Session& s, Database& db) {
+    // The sorts of a large History1 spill to temporary files instead of growing in memory
+    // (about 1 GB for 7.5 million rows otherwise); the time stays the same.
+    db.execute("PRAGMA temp_store = FILE");
     db.selectInto(history::kHistory2, kSelectPositive);
     ProgressStep(s);  // a
     db.execute(kAddSplitsCoef);
