@@ -187,7 +187,11 @@ void Result::moveNext() {
 
 long Result::recordCount() {
     if (!count_) {
-        Statement counter = db_->prepare("SELECT COUNT(*) FROM (" + sql_ + ")");
+        // A statement may end with ';' (and blanks), which cannot stand inside a sub-select.
+        std::string inner = sql_;
+        while (!inner.empty() && (inner.back() == ';' || std::isspace(static_cast<unsigned char>(inner.back()))))
+            inner.pop_back();
+        Statement counter = db_->prepare("SELECT COUNT(*) FROM (" + inner + ")");
         counter.bindAll(params_);
         counter.step();
         count_ = static_cast<long>(counter.columnInt(0));
@@ -419,7 +423,7 @@ Database Database::Create(const std::string& path, OpenOptions options) {
     if (std::filesystem::exists(path, ec))
         throw DbError(3204, "Database already exists: " + path);
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(handle, path);
     if (rc != SQLITE_OK) ThrowSqlite(handle, rc, path);
     // Large pages make the bulk appends of an import about a third faster.
@@ -432,7 +436,7 @@ Database Database::Open(const std::string& path, OpenOptions options) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) throw DbError(3024, "Could not find file '" + path + "'.");
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(handle, path);
     if (rc != SQLITE_OK) ThrowSqlite(handle, rc, path);
     db.begin(options);

@@ -32,7 +32,7 @@ TEST_F(DatabaseTest, CursorRoundTripsEveryValueKindWithItsTypeCode) {
         db.close();
     }
     Database db = Database::Open(path);
-    Result r = db.query("SELECT * FROM T ORDER BY rowid");
+    Result r = db.query("SELECT * FROM T ORDER BY rowid; ");
     EXPECT_EQ(r.recordCount(), 2);
     EXPECT_EQ(r.field("Name"), Value::Text("ABC"));
     EXPECT_EQ(r.field("day"), Value::Date("2024-01-02"));  // names in any letter case
