@@ -105,6 +105,17 @@ TEST(DemoSampleGroups, ThePlantedSectorsComeOutAsTrendGroups) {
     }
     EXPECT_GE(groups, 3) << composition;
     EXPECT_LT(orphans * 5, grouped + orphans) << composition;
+    // What is left of the correlations are the self rows of the orphans.
+    std::set<long> orphanStocks, selfRows;
+    for (db::Result r = db.query("SELECT Stock FROM Groups WHERE GroupNum = -1"); !r.eof(); r.moveNext())
+        orphanStocks.insert(static_cast<long>(r.field("Stock").asDouble()));
+    for (db::Result r = db.query("SELECT Stock1, Stock2, Correlation FROM Correlations"); !r.eof(); r.moveNext()) {
+        EXPECT_EQ(r.field("Stock1").asDouble(), r.field("Stock2").asDouble());
+        EXPECT_EQ(r.field("Correlation").asDouble(), 1.0);
+        selfRows.insert(static_cast<long>(r.field("Stock1").asDouble()));
+    }
+    EXPECT_EQ(selfRows, orphanStocks);
+
     // The three flat stocks, and only they, sleep.
     std::set<std::string> sleeping;
     for (const auto& [symbol, group] : groupOf)
