@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "db/Database.h"
 #include "gui/Form5.h"
 #include "gui/Form6.h"
 #include "gui/Form8.h"
@@ -172,6 +173,33 @@ TEST(Form6, CancelImportsNothing) {
     QApplication::processEvents();
     EXPECT_EQ(w.Open<Form6>(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(w.session.HistoryDbPath));
+}
+
+TEST(ImportCommand, AUserDatabaseIsImportedAtOnceAndAnUnreadableOneIsRefused) {
+    ImportWindows w;
+    const std::string text = w.dir.write("text/History.mdb", "Symbol,TradeDate,Price,Volume\n");
+    w.session.DataStructure = 3;
+    w.session.ImportPath = text;
+    DerivePaths(w.session);
+    w.menu->findChild<QPushButton*>("Command1")->click();
+    EXPECT_EQ(w.Open<Form6>(), nullptr);
+    ASSERT_EQ(w.ui.messages.size(), 1u);
+    EXPECT_EQ(w.ui.messages[0].title, "Warning message.");
+    EXPECT_EQ(test::ReadAll(text), "Symbol,TradeDate,Price,Volume\n");
+
+    const std::string user = w.dir.file("History.mdb");
+    {
+        db::Database db = db::Database::Create(user);
+        db.execute("CREATE TABLE History1 (Symbol TEXT, TradeDate DATE, Price DOUBLE, Volume DOUBLE)");
+        db.execute("INSERT INTO History1 VALUES ('A', '2024-01-02', 10, 100), ('A', '2024-01-03', 11, 100)");
+    }
+    w.session.ImportPath = user;
+    DerivePaths(w.session);
+    w.menu->findChild<QPushButton*>("Command1")->click();
+    EXPECT_EQ(w.ui.messages.back().text, "End of historical data importing!    Do not forget stock splits adjustment!");
+    EXPECT_EQ(w.MenuText("Text2").toStdString(), user);
+    db::Database db = db::Database::Open(user);
+    EXPECT_EQ(db.query("SELECT COUNT(*) FROM History").field(0).number, 2);
 }
 
 }  // namespace
