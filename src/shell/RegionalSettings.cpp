@@ -230,7 +230,12 @@ std::optional<DateTime> ParseDatePart(const std::string& text, const RegionalSet
 
 }  // namespace
 
-RegionalSettings RegionalSettings::System() { return FromQLocale(QLocale::system()); }
+RegionalSettings RegionalSettings::System() {
+    // Without a language setting (LANG=C) the program reads and writes like --locale C.
+    const QLocale system = QLocale::system();
+    if (system.language() == QLocale::C) return RegionalSettings{};
+    return FromQLocale(system);
+}
 
 std::optional<RegionalSettings> RegionalSettings::Named(std::string_view name) {
     if (name == "C" || name == "POSIX") return RegionalSettings{};
