@@ -317,6 +317,18 @@ void TableCursor::bindConverted(Statement& stmt, int param, int index, const Val
     auto conversionError = [&]() -> DbError {
         return DbError(ErrDataTypeConversion, "Data type conversion error. (" + table_ + "." + column.name + ")");
     };
+    // The value as a finite number for the numeric columns; a date or a text that is no number is refused.
+    auto numberOf = [&]() {
+        if (v.isDate()) throw conversionError();
+        double x = 0;
+        try {
+            x = v.asDouble();
+        } catch (const DbError&) {
+            throw conversionError();
+        }
+        if (!std::isfinite(x)) throw conversionError();
+        return x;
+    };
     if (v.isNull()) {
         stmt.bindNull(param);
         return;
@@ -324,27 +336,13 @@ void TableCursor::bindConverted(Statement& stmt, int param, int index, const Val
     switch (column.type) {
         case TypeCode::Single:
         case TypeCode::Double: {
-            if (v.isDate()) throw conversionError();
-            double x = 0;
-            try {
-                x = v.asDouble();
-            } catch (const DbError&) {
-                throw conversionError();
-            }
-            if (!std::isfinite(x)) throw conversionError();
+            const double x = numberOf();
             stmt.bind(param, column.type == TypeCode::Single ? ToSingle(x) : x);
             return;
         }
         case TypeCode::Short:
         case TypeCode::Long: {
-            if (v.isDate()) throw conversionError();
-            double x = 0;
-            try {
-                x = v.asDouble();
-            } catch (const DbError&) {
-                throw conversionError();
-            }
-            x = std::nearbyint(x);  // halves to even, as the engine converts
+            const double x = std::nearbyint(numberOf());  // halves to even, as the engine converts
             const double limit = column.type == TypeCode::Short ? 32767.0 : 2147483647.0;
             if (!(x >= -limit - 1 && x <= limit)) throw DbError(6, "Overflow (" + table_ + "." + column.name + ")");
             stmt.bind(param, static_cast<std::int64_t>(x));

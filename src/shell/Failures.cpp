@@ -10,6 +10,24 @@ namespace korvalin {
 
 namespace {
 std::string SignedText(long value) { return (value >= 0 ? " " : "") + std::to_string(value); }
+
+// Runs f; on a failure gives its number and description and returns false.
+bool RunCatching(const std::function<void()>& f, long& number, std::string& description) {
+    try {
+        f();
+        return true;
+    } catch (const Error& e) {
+        number = e.number();
+        description = e.description();
+    } catch (const std::bad_alloc&) {
+        number = err::OutOfMemory;
+        description = StandardErrorDescription(err::OutOfMemory);
+    } catch (const std::exception& e) {
+        number = err::InternalError;
+        description = e.what();
+    }
+    return false;
+}
 }  // namespace
 
 std::string FatalErrorText(long position, long number, const std::string& description) {
@@ -31,19 +49,7 @@ void RunGuarded(Session& s, const std::function<void()>& operation) {
     // committed what the operation wrote before the failure.
     long number = 0;
     std::string description;
-    try {
-        operation();
-        return;
-    } catch (const Error& e) {
-        number = e.number();
-        description = e.description();
-    } catch (const std::bad_alloc&) {
-        number = err::OutOfMemory;
-        description = StandardErrorDescription(err::OutOfMemory);
-    } catch (const std::exception& e) {
-        number = err::InternalError;
-        description = e.what();
-    }
+    if (RunCatching(operation, number, description)) return;
     ReportFatalError(s, number, description);
 }
 
@@ -54,19 +60,7 @@ std::string RunTimeErrorText(long number, const std::string& description) {
 bool RunUnguarded(Session& s, const std::function<void()>& command) {
     long number = 0;
     std::string description;
-    try {
-        command();
-        return true;
-    } catch (const Error& e) {
-        number = e.number();
-        description = e.description();
-    } catch (const std::bad_alloc&) {
-        number = err::OutOfMemory;
-        description = StandardErrorDescription(err::OutOfMemory);
-    } catch (const std::exception& e) {
-        number = err::InternalError;
-        description = e.what();
-    }
+    if (RunCatching(command, number, description)) return true;
     s.ui.SetBusy(false);
     s.ui.ErrorBox(RunTimeErrorText(number, description), kAppTitle);
     return false;
