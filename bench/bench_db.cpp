@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
         // The texts are made before the clock matters: the figure is the cursor's and the engine's.
         std::vector<std::string> days(2520);
         for (long d = 0; d < 2520; ++d) {
-            char day[16];
+            char day[48];
             std::snprintf(day, sizeof day, "%04ld-%02ld-%02ld", 2000 + d / 252, 1 + (d % 252) / 21, 1 + d % 21);
             days[static_cast<size_t>(d)] = day;
         }
         start = Clock::now();
-        char sym[16] = "";
+        char sym[32] = "";
         for (long i = 0; i < rows; ++i) {
             const long d = i % 2520;
             if (d == 0) std::snprintf(sym, sizeof sym, "S%04ld", i / 2520);

@@ -177,7 +177,8 @@ int RunAnalyzeCommand(CliContext& ctx) {
     RunAnalysis(s);
     s.ui.MessageBox(kAnalysisDoneText, kAppTitle);
     std::printf("Results: %s (%d stocks analysed)\n", s.ResultsDir.c_str(), s.Analysis.Matrices.StockCount);
-    std::printf("Report: %s\n", s.ReportPath.c_str());
+    // The report is written only once its step is part of the run.
+    if (std::filesystem::exists(s.ReportPath, ec)) std::printf("Report: %s\n", s.ReportPath.c_str());
     return kExitDone;
 }
 

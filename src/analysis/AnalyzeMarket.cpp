@@ -13,6 +13,7 @@
 #include "analysis/TrendApproximation.h"
 #include "analysis/TrendGroups.h"
 #include "db/Database.h"
+#include "import/ImportPipeline.h"
 #include "setup/WorkingMatrices.h"
 #include "shell/Errors.h"
 #include "shell/Failures.h"
@@ -29,13 +30,6 @@ constexpr int kMostTrendTerms = 50;
 constexpr float kLongWindowTolerance = 0.0002f;
 
 }  // namespace
-
-void CreateFreshResultsDatabase(const std::string& path) {
-    std::error_code ec;
-    if (fs::exists(path, ec) && !fs::remove(path, ec)) throw FileError(err::PathFileAccess, path, ec.message());
-    db::Database db = db::Database::Create(path, db::OpenOptions{.journal = false});
-    db.close();
-}
 
 TrendParameters ChooseTrendParameters(long n) {
     if (n >= 5 && n <= 6) return {3, 0.00002f};
@@ -88,7 +82,7 @@ void AnalyzeMarketSteps(Session& s) {
     BuildTrendBasis(s, kTrendBasisColumn, a.TrendTermCount);
 
     PrepareResultsFolder(s.ResultsDir);
-    CreateFreshResultsDatabase(s.ResultsDbPath);
+    CreateEmptyDatabase(s.ResultsDbPath);
 
     BuildRelativeAndQuality(s);
     LoadRelativeSeries(s, kRelPriceColumn);

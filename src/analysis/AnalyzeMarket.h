@@ -25,9 +25,6 @@ int MoneyCategoryLevels(int stockCount);
 // folder cannot be created.
 void PrepareResultsFolder(const std::string& resultsDir);
 
-// Deletes the file when present and creates a new, empty database at its place.
-void CreateFreshResultsDatabase(const std::string& path);
-
 // Entry of the parameters dialog's "Continue": allocates the matrices for
 // HistorySymbolCount stocks and DayCount days, then runs AnalyzeMarket.
 void RunAnalysis(Session& s);

@@ -8,6 +8,7 @@
 #include "analysis/RelativeQuality.h"
 #include "analysis/TrendApproximation.h"
 #include "db/Database.h"
+#include "import/ImportPipeline.h"
 #include "setup/WorkingMatrices.h"
 #include "shell/Errors.h"
 
@@ -22,7 +23,7 @@ void RunRelativeSteps(test::AnalysisFixture& f) {
     s.Analysis.TrendTolerance = p.tolerance;
     BuildTrendBasis(s, kTrendBasisColumn, p.termCount);
     PrepareResultsFolder(s.ResultsDir);
-    CreateFreshResultsDatabase(s.ResultsDbPath);
+    CreateEmptyDatabase(s.ResultsDbPath);
     BuildRelativeAndQuality(s);
     LoadRelativeSeries(s, kRelPriceColumn);
     LoadQualityMatrix(s);

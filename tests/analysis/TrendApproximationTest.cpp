@@ -73,8 +73,11 @@ TEST(TrendApproximation, BasisIsOrthonormalAndZeroOutsideTheAnalysedRows) {
         const int terms = f.s.Analysis.TrendTermCount;
         for (int j = 1; j <= terms; ++j) {
             const int cj = kTrendBasisColumn + j - 1;
-            for (int r = 1; r <= f.m().DayCapacity; ++r)
-                if (r < c.a || r > c.b) ASSERT_EQ(f.m().SeriesMatrix(r, cj), 0.0f) << "B" << j << " row " << r;
+            for (int r = 1; r <= f.m().DayCapacity; ++r) {
+                if (r < c.a || r > c.b) {
+                    ASSERT_EQ(f.m().SeriesMatrix(r, cj), 0.0f) << "B" << j << " row " << r;
+                }
+            }
             for (int k = 1; k <= j; ++k) {
                 const float ip = FullInnerProduct(f.m(), f.s.Analysis.Windows, cj, kTrendBasisColumn + k - 1);
                 EXPECT_NEAR(ip, j == k ? 1.0f : 0.0f, 2e-5f) << "n " << c.n << " B" << j << " B" << k;

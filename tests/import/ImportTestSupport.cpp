@@ -54,7 +54,7 @@ std::string WeekdayIso(int d) {
     int day = d / 5 * 7 + d % 5;  // days after 2024-01-01
     int month = 0;
     while (day >= kMonthDays[month]) day -= kMonthDays[month++];
-    char buffer[16];
+    char buffer[32];
     std::snprintf(buffer, sizeof buffer, "2024-%02d-%02d", month + 1, day + 1);
     return buffer;
 }
