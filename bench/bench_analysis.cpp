@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "analysis/AnalyzeMarket.h"
 #include "analysis/RelativeQuality.h"
 #include "analysis/TrendApproximation.h"
@@ -35,43 +36,18 @@
 #include "shell/Session.h"
 #include "splits/SplitEstimation.h"
 
+using korvalin::bench::Seconds;
+// Messages of the commands go to standard error.
+struct SilentInterface : korvalin::bench::BenchUserInterface {
+    SilentInterface() : BenchUserInterface(true) {}
+};
+
 extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace korvalin;
 
 namespace {
-
-class SilentInterface : public UserInterface {
-public:
-    void MessageBox(const std::string& text, const std::string&) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::string ChooseFile(const std::string&, const std::string&) override { return {}; }
-    void Beep() override {}
-    void SetCaption(const std::string&) override {}
-    void SetProgress(float) override {}
-    void SetBusy(bool) override {}
-    void ProcessEvents() override {}
-    [[noreturn]] void EndProgram(int status) override { std::exit(status); }
-};
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// The peak resident memory of this process image (VmHWM: unlike ru_maxrss it does not
-// carry the parent's peak across the exec of a spawned run).
-double PeakMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 int Spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -162,13 +138,13 @@ int RunOne(const std::string& work, const std::string& name) {
     std::printf("  BuildRelativeAndQuality %.2f s, LoadRelativeSeries %.2f s, LoadQualityMatrix %.2f s: %.2f s together\n",
                 build, loadRelative, loadQuality, build + loadRelative + loadQuality);
     std::printf("  ReplaceSeriesByTrend %.2f s\n", trendFits);
-    std::printf("  peak memory %.0f MB (matrices %.0f MB)\n", PeakMegabytes(), matrixMb);
+    std::printf("  peak memory %.0f MB (matrices %.0f MB)\n", korvalin::bench::PeakMemoryMb(), matrixMb);
 
     // The whole driver with every step built so far (correlation limit of the preset).
     start = std::chrono::steady_clock::now();
     AnalyzeMarketSteps(s);
     std::printf("  whole AnalyzeMarket run %.2f s (correlation limit %.7g), peak memory %.0f MB\n", Seconds(start),
-                static_cast<double>(s.Analysis.CorrelationLimit), PeakMegabytes());
+                static_cast<double>(s.Analysis.CorrelationLimit), korvalin::bench::PeakMemoryMb());
     return 0;
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "analysis/AnalyzeMarket.h"
 #include "analysis/Correlations.h"
 #include "analysis/TrendApproximation.h"
@@ -31,27 +32,18 @@
 #include "setup/WorkingMatrices.h"
 #include "shell/Session.h"
 
+using korvalin::bench::Seconds;
+// Messages of the commands are kept quiet.
+struct QuietUserInterface : korvalin::bench::BenchUserInterface {
+    QuietUserInterface() : BenchUserInterface(false) {}
+};
+
 extern char** environ;
 
 namespace {
 
 using namespace korvalin;
 using Clock = std::chrono::steady_clock;
-
-class QuietUserInterface : public UserInterface {
-public:
-    void MessageBox(const std::string&, const std::string&) override {}
-    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::string ChooseFile(const std::string&, const std::string&) override { return {}; }
-    void Beep() override {}
-    void SetCaption(const std::string&) override {}
-    void SetProgress(float) override {}
-    void SetBusy(bool) override {}
-    void ProcessEvents() override {}
-    [[noreturn]] void EndProgram(int status) override { std::exit(status); }
-};
 
 // A fixed pseudo-random sequence (splitmix64), the same on every machine.
 struct Random {
@@ -68,14 +60,6 @@ struct Random {
         return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * Uniform());
     }
 };
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-long PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 int Spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -108,10 +92,10 @@ void TimeCorrelationsAndGroups(Session& s, float limit, const std::string& label
                                 "sum(GroupNum = -1) AS O, sum(GroupNum = 0 OR GroupNum >= -1) AS C FROM Groups "
                                 "WHERE GroupNum <> -5 AND GroupNum <> -3");
     std::printf("  %s limit %.7g: %ld candidates; BuildCorrelations %.3f s (%zu rows), BuildTrendGroups %.3f s"
-                " (%ld groups, %ld orphans); together %.3f s; peak memory %ld MB\n",
+                " (%ld groups, %ld orphans); together %.3f s; peak memory %.0f MB\n",
                 label.c_str(), static_cast<double>(limit), static_cast<long>(count.field("C").asDouble()), correlations,
                 rows.size(), groups, static_cast<long>(count.field("G").asDouble()),
-                static_cast<long>(count.field("O").asDouble()), correlations + groups, PeakMegabytes());
+                static_cast<long>(count.field("O").asDouble()), correlations + groups, korvalin::bench::PeakMemoryMb());
     db.close();
     std::filesystem::remove_all(folder);
 }
@@ -180,9 +164,9 @@ int RunWhole(const std::string& history, const std::string& limitText) {
     RunAnalysis(s);
     const double whole = Seconds(start);
     std::printf("  whole run limit %.7g (MoneyFilter %d): RunAnalysis %.2f s for %d stocks, displayed and analysed %ld days;"
-                " peak memory %ld MB\n",
+                " peak memory %.0f MB\n",
                 static_cast<double>(s.Analysis.CorrelationLimit), s.MoneyFilter, whole, s.Analysis.Matrices.StockCount,
-                w.DayCount, PeakMegabytes());
+                w.DayCount, korvalin::bench::PeakMemoryMb());
     std::filesystem::remove_all(s.ResultsDir);
     TimeCorrelationsAndGroups(s, s.Analysis.CorrelationLimit, "same trend curves alone,");
     return 0;

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchSupport.h"
 #include "db/Database.h"
 #include "import/ColumnAnalysis.h"
 #include "import/DataSource.h"
@@ -26,43 +27,17 @@
 #include "shell/Session.h"
 #include "shell/UserInterface.h"
 
+using korvalin::bench::Seconds;
+using korvalin::bench::ProgramDir;
+// Messages of the commands are kept quiet.
+struct QuietUserInterface : korvalin::bench::BenchUserInterface {
+    QuietUserInterface() : BenchUserInterface(false) {}
+};
+
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-class QuietUserInterface : public korvalin::UserInterface {
-public:
-    void MessageBox(const std::string& text, const std::string&) override { last = text; }
-    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string& d) override { return d; }
-    std::string ChooseFile(const std::string&, const std::string&) override { return {}; }
-    void Beep() override {}
-    void SetCaption(const std::string&) override {}
-    void SetProgress(float) override {}
-    void SetBusy(bool) override {}
-    void ProcessEvents() override {}
-    [[noreturn]] void EndProgram(int status) override {
-        std::fprintf(stderr, "bench_import: the import ended the program: %s\n", last.c_str());
-        std::exit(status);
-    }
-    std::string last;
-};
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-std::string ProgramDir() {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return ".";
-    buffer[n] = '\0';
-    return fs::path(buffer).parent_path().string();
-}
-
-double PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -133,7 +108,7 @@ int main(int argc, char** argv) {
     BuildHistoryTables(s, historyDb, options);
     const double buildSeconds = Seconds(start);
     const double totalSeconds = Seconds(total);
-    const double peak = PeakMegabytes();
+    const double peak = korvalin::bench::PeakMemoryMb();
 
     long historyRows = 0;
     {

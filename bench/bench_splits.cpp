@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "db/Database.h"
 #include "import/ColumnAnalysis.h"
 #include "import/DataSource.h"
@@ -28,31 +29,16 @@
 #include "splits/SplitCoefficients.h"
 #include "splits/SplitEstimation.h"
 
+using korvalin::bench::ProgramDir;
+// Messages of the commands go to standard error.
+struct SilentUserInterface : korvalin::bench::BenchUserInterface {
+    SilentUserInterface() : BenchUserInterface(true) {}
+};
+
 namespace {
 
 using namespace korvalin;
 using Clock = std::chrono::steady_clock;
-
-class SilentUserInterface : public UserInterface {
-public:
-    void MessageBox(const std::string& text, const std::string&) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string ChooseFile(const std::string&, const std::string&) override { return {}; }
-    void Beep() override {}
-    void SetCaption(const std::string&) override {}
-    void SetProgress(float) override {}
-    void SetBusy(bool) override {}
-    void ProcessEvents() override {}
-    [[noreturn]] void EndProgram(int status) override { std::exit(status); }
-};
-
-std::string ProgramDir() {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return ".";
-    buffer[n] = '\0';
-    return std::filesystem::path(buffer).parent_path().string();
-}
 
 template <class F>
 double Seconds(F&& f) {

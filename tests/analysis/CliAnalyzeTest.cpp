@@ -1,35 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/CliRunner.h"
 #include "AnalysisFixture.h"
 #include "db/Database.h"
 
 namespace korvalin {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-};
-
-// Runs korvalin-cli with the arguments (quoted for the shell) and the C locale.
-CliRun RunCli(const std::vector<std::string>& args) {
-    const char* bin = std::getenv("KORVALIN_BIN_DIR");
-    std::string command = std::string(bin ? bin : ".") + "/korvalin-cli --locale C";
-    for (const auto& a : args) command += " '" + a + "'";
-    command += " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using test::CliRun;
+using test::RunCli;
 
 std::vector<test::QuoteRow> Market(int days) {
     std::vector<double> a, b;
@@ -45,7 +28,7 @@ std::vector<test::QuoteRow> Market(int days) {
 bool Has(const CliRun& run, const std::string& text) { return run.out.find(text) != std::string::npos; }
 
 TEST(CliAnalyze, PresetsAndExactDays) {
-    if (!std::getenv("KORVALIN_BIN_DIR")) GTEST_SKIP() << "run through ctest";
+    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
     test::AnalysisFixture f(Market(60));  // 2024-01-01 .. 2024-02-29
     const std::string folder = f.dir.path().string();
 
@@ -80,7 +63,7 @@ TEST(CliAnalyze, PresetsAndExactDays) {
 }
 
 TEST(CliAnalyze, RefusalsAndFailures) {
-    if (!std::getenv("KORVALIN_BIN_DIR")) GTEST_SKIP() << "run through ctest";
+    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
     test::AnalysisFixture f(Market(20));
     const std::string folder = f.dir.path().string();
     EXPECT_EQ(RunCli({"analyze", folder, "--preset", "weekly"}).status, 1);

@@ -1,36 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/CliRunner.h"
 #include "ImportTestSupport.h"
 
 namespace korvalin {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;  // standard output and standard error
-};
+using test::CliRun;
 
-CliRun RunCli(const std::vector<std::string>& args) {
-    const char* bin = std::getenv("KORVALIN_BIN_DIR");
-    std::string command = std::string(bin ? bin : ".") + "/korvalin-cli --locale C";
-    for (const auto& a : args) command += " '" + a + "'";
-    command += " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+CliRun RunCli(const std::vector<std::string>& args) { return test::RunCli(args, true); }
 
 TEST(CliImport, PreviewThenImportAndTheFatalEnd) {
-    if (!std::getenv("KORVALIN_BIN_DIR")) GTEST_SKIP() << "run through ctest";
+    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
     test::TempDir dir;
     const std::string path = dir.write("my quotes/q.csv", test::QuoteLines(4, 12) + "broken line\n");
 

@@ -1,36 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/CliRunner.h"
 #include "SplitsTestSupport.h"
 
 namespace korvalin {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-};
-
-// Runs korvalin-cli with the arguments (quoted for the shell) and the C locale.
-CliRun RunCli(const std::vector<std::string>& args) {
-    const char* bin = std::getenv("KORVALIN_BIN_DIR");
-    std::string command = std::string(bin ? bin : ".") + "/korvalin-cli --locale C";
-    for (const auto& a : args) command += " '" + a + "'";
-    command += " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using test::CliRun;
+using test::RunCli;
 
 TEST(CliSplits, EditsEventsAndRunsTheCommandsWithTheirExitStatus) {
-    if (!std::getenv("KORVALIN_BIN_DIR")) GTEST_SKIP() << "run through ctest";
+    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
     test::SplitsTestSession t;
     std::vector<test::QuoteRow> rows;
     test::AddStock(rows, "AAA", {50, 25, 25}, {1000, 2000, 2000});

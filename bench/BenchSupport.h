@@ -1,0 +1,73 @@
+#pragma once
+// What the benchmarks share: a user interface that answers nothing and shows messages on
+// standard error, the clock, the peak memory and the folder of the executables.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "shell/UserInterface.h"
+
+namespace korvalin::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The peak resident memory of this process image in MB (VmHWM: unlike ru_maxrss it does
+// not carry a parent's peak over into a spawned program).
+inline double PeakMemoryMb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The folder of the running executable (the tools are built beside the benchmarks).
+inline std::string ProgramDir() {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return ".";
+    buffer[n] = '\0';
+    return std::filesystem::path(buffer).parent_path().string();
+}
+
+// Messages go to standard error (only when `verbose`); questions are cancelled; the end of
+// the program shows the last message.
+class BenchUserInterface : public UserInterface {
+public:
+    explicit BenchUserInterface(bool verbose = true) : verbose_(verbose) {}
+    void MessageBox(const std::string& text, const std::string&) override {
+        last_ = text;
+        if (verbose_) std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::string ChooseFile(const std::string&, const std::string&) override { return {}; }
+    void Beep() override {}
+    void SetCaption(const std::string&) override {}
+    void SetProgress(float) override {}
+    void SetBusy(bool) override {}
+    void ProcessEvents() override {}
+    [[noreturn]] void EndProgram(int status) override {
+        std::fprintf(stderr, "the program ended (status %d): %s\n", status, last_.c_str());
+        std::exit(status);
+    }
+    const std::string& last() const { return last_; }
+
+private:
+    bool verbose_;
+    std::string last_;
+};
+
+}  // namespace korvalin::bench
