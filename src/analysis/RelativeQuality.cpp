@@ -58,7 +58,8 @@ public:
 
     StockWriter() = default;
     explicit StockWriter(db::Database& results)
-        : relative_(results.prepare(kInsertRelativeSql)),
+        : results_(&results),
+          relative_(results.prepare(kInsertRelativeSql)),
           relativeBatch_(results.prepare(BatchSql())),
           quality_(results.prepare(kInsertQualitySql)) {}
 
@@ -85,6 +86,11 @@ public:
             bindRow(relative_, 1, r);
             relative_.run();
         }
+        if (rows > 0) {
+            // The stock's rows were appended one after the other to a table nothing else writes.
+            const std::int64_t last = results_->lastInsertRowid();
+            a.RelativeRows.bySymbol[symbol] = {last - rows + 1, last};
+        }
         // The relative prices also go straight into the stock's column, so that loading
         // them back from Relative can be skipped (LoadRelativeSeries).
         const int stockColumn = m.StockColumnBase + m.StockCount;
@@ -103,6 +109,7 @@ private:
         return sql;
     }
 
+    db::Database* results_ = nullptr;
     db::Statement relative_;
     db::Statement relativeBatch_;
     db::Statement quality_;
@@ -267,6 +274,7 @@ void BuildRelativeAndQuality(Session& s) {
 
     s.ErrorPosition = kPositionEvaluate;
     m.RelativePrices = RelativePricesInMatrix{};
+    a.RelativeRows = RelativeRowRanges{};
     db::Database results = db::Database::Open(s.ResultsDbPath, db::OpenOptions{.journal = false});
     results.execute(kCreateQualitySql);
     results.execute(kCreateRelativeSql);
@@ -317,6 +325,7 @@ void BuildRelativeAndQuality(Session& s) {
     if (!pass(stored, true)) {
         stored = db::Statement();
         results.execute("DELETE FROM Relative");
+        a.RelativeRows.bySymbol.clear();
         results.execute("DELETE FROM Quality");
         ClearWorkColumns(m);
         ProgressBegin(s, progressTotal);
@@ -328,6 +337,7 @@ void BuildRelativeAndQuality(Session& s) {
     history.close();
     results.close();
     m.RelativePrices = {true, s.ResultsDbPath, w.DisplayFrom, w.DisplayTo, m.StockCount};
+    a.RelativeRows.resultsDbPath = s.ResultsDbPath;
     s.ui.ProcessEvents();
     ProgressEnd(s);
 }

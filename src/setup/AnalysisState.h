@@ -3,6 +3,9 @@
 // history, the window values, the parameters chosen in the dialog and the working
 // matrices. One instance lives in the Session.
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,14 @@ inline constexpr short kFlagExcluded = -4;
 // The first SeriesMatrix column of the polynomial trend basis.
 inline constexpr int kTrendBasisColumn = 101;
 
+// Where each stock's rows lie in the table Relative of one results database: the pass
+// that writes Relative appends a stock's rows one after the other, so they occupy one
+// range of row ids. Readers of a few stocks' series use it instead of scanning the table.
+struct RelativeRowRanges {
+    std::string resultsDbPath;  // empty: not known
+    std::unordered_map<std::string, std::pair<std::int64_t, std::int64_t>> bySymbol;  // first, last row id
+};
+
 struct AnalysisState {
     TradingCalendar Calendar;
     AnalysisWindows Windows;
@@ -97,6 +108,8 @@ struct AnalysisState {
     int TrendTermCount = 0;
     float TrendTolerance = 0.0f;
     int TrendBasisColumn = kTrendBasisColumn;
+
+    RelativeRowRanges RelativeRows;
 };
 
 }  // namespace korvalin

@@ -74,5 +74,40 @@ TEST(EngineRun, ANegativeLimitSkipsTheTrendGroups) {
     for (const char* t : kTrendGroupTables) EXPECT_FALSE(db.tableExists(t)) << t;
 }
 
+TEST(EngineRun, PortfolioSeriesEqualTheGroupingOfRelative) {
+    test::AnalysisFixture f(SmallMarket());
+    f.SetWindows(1, 40, 1, 40, -1.0f);
+    AnalyzeMarketSteps(f.session);
+    db::Database db = db::Database::Open(f.session.ResultsDbPath);
+    int candidates = 0;
+    for (const std::string n : {"1", "2"}) {
+        const std::string portfolio = "Portfolio" + n;
+        const long members = db.query("SELECT * FROM " + portfolio).recordCount();
+        candidates += static_cast<int>(members);
+        db::Result expected = db.query("SELECT Relative.DateNum, Avg(Relative.RelPrice) As AvgRelPrice, "
+                                       "Avg(Relative.RelVolume) As AvgRelVolume FROM " + portfolio +
+                                       ", Relative WHERE " + portfolio + ".Symbol = Relative.Symbol "
+                                       "GROUP BY Relative.DateNum ORDER BY Relative.DateNum");
+        db::Result got = db.query("SELECT DateNum, AvgRelPrice, AvgRelVolume, ChartName FROM " + portfolio + "Serie ORDER BY rowid");
+        long rows = 0;
+        for (; !expected.eof() && !got.eof(); expected.moveNext(), got.moveNext(), ++rows) {
+            EXPECT_EQ(got.field("DateNum").number, expected.field("DateNum").number);
+            for (const char* column : {"AvgRelPrice", "AvgRelVolume"})
+                EXPECT_NEAR(got.field(column).number, expected.field(column).number,
+                            1e-12 * std::fabs(expected.field(column).number)) << portfolio << " " << column;
+            EXPECT_EQ(got.field("ChartName").text, portfolio);
+        }
+        EXPECT_TRUE(expected.eof() && got.eof()) << portfolio << " has another number of days";
+        EXPECT_EQ(rows, members > 0 ? 40 : 0) << portfolio;
+        const auto layout = db.columns(portfolio + "Serie");
+        ASSERT_EQ(layout.size(), 4u);
+        EXPECT_EQ(layout[0].type, db::TypeCode::Long);
+        EXPECT_EQ(layout[1].type, db::TypeCode::Double);
+        EXPECT_EQ(layout[2].type, db::TypeCode::Double);
+        EXPECT_EQ(layout[3].type, db::TypeCode::Text);
+    }
+    EXPECT_GT(candidates, 0) << "the market gives no candidate to compare";
+}
+
 }  // namespace
 }  // namespace korvalin
