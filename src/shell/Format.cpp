@@ -40,6 +40,16 @@ std::string RoundDecimalText(double value, int decimals) {
     return out;
 }
 
+std::string SignPlaceText(double value) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.15G", value < 0 ? -value : value);
+    std::string text(1, value < 0 ? '-' : ' ');
+    text += buffer;
+    return text;
+}
+
+std::string PrintStyleText(double value) { return SignPlaceText(value) + " "; }
+
 std::string FormatFixed(double value, int decimals, const RegionalSettings& rs) {
     std::string text = RoundDecimalText(value, decimals);
     if (decimals > 0) text[text.find('.')] = rs.decimalSeparator;

@@ -15,6 +15,13 @@ std::string FormatFixed(double value, int decimals, const RegionalSettings& rs);
 // The pattern "0.": the number rounded to a whole number, followed by the decimal separator.
 std::string FormatWholePoint(double value, const RegionalSettings& rs);
 
+// The sign-place form: decimal text with a point and up to 15 significant digits ("1.5",
+// "20200105"), with one blank before a number that is not negative and the minus sign in
+// that place otherwise.
+std::string SignPlaceText(double value);
+// The print style: the sign-place form followed by one blank.
+std::string PrintStyleText(double value);
+
 // The decimal digits of value rounded half away from zero to `decimals` places, with a
 // point: the shared core of the patterns above.
 std::string RoundDecimalText(double value, int decimals);

@@ -28,6 +28,7 @@ void SessionLog::WriteTimed(const std::string& text) {
 void SessionLog::WriteLine(const std::string& text) {
     if (!file_.isOpen()) return;
     file_.writeLine(text);
+    file_.flush();  // a rejected line or a pseudo split stays on record even if the program dies
 }
 
 void SessionLog::End() {

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "import/HistorySchema.h"
 #include "shell/Errors.h"
+#include "shell/Format.h"
 #include "shell/Progress.h"
 #include "shell/Session.h"
 #include "splits/CoefficientRuns.h"

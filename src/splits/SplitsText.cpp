@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "shell/Format.h"
+
 namespace korvalin::splits {
 
 namespace {
@@ -10,14 +12,6 @@ std::string DateText(const db::Value& v, const RegionalSettings& rs) {
     return v.text;
 }
 }  // namespace
-
-std::string SignPlaceText(double value) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value < 0 ? -value : value);
-    std::string text(1, value < 0 ? '-' : ' ');
-    text += buffer;
-    return text;
-}
 
 std::string CutText(const std::string& text, size_t width) {
     size_t chars = 0, end = 0;
@@ -33,7 +27,7 @@ std::string PadCut(const std::string& text, size_t width) { return CutText(text 
 
 std::string LogTradeDateText(const db::Value& tradeDate, const RegionalSettings& rs) {
     switch (tradeDate.kind) {
-        case db::ValueKind::Number: return SignPlaceText(tradeDate.number) + " ";
+        case db::ValueKind::Number: return PrintStyleText(tradeDate.number);
         case db::ValueKind::Date: return DateText(tradeDate, rs);
         default: return tradeDate.text;
     }

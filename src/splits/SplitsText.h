@@ -7,10 +7,6 @@
 
 namespace korvalin::splits {
 
-// A number as decimal text with a point and up to 15 significant digits ("1.5", "20200105"),
-// with one blank before it, or the minus sign in that place.
-std::string SignPlaceText(double value);
-
 // The first `width` characters of the text (UTF-8 characters, not bytes).
 std::string CutText(const std::string& text, size_t width);
 // The text padded with blanks and cut to exactly `width` characters.

@@ -76,6 +76,11 @@ TEST(Format, PatternsRoundHalfAwayFromZeroOnTheExactValue) {
     EXPECT_EQ(FormatWholePoint(2.5, us), "3.");
     EXPECT_EQ(FormatWholePoint(-2.5, de), "-3,");
     EXPECT_EQ(FormatWholePoint(1234567.4, us), "1234567.");
+    EXPECT_EQ(SignPlaceText(1.5), " 1.5");
+    EXPECT_EQ(SignPlaceText(-0.25), "-0.25");
+    EXPECT_EQ(SignPlaceText(20200105), " 20200105");
+    EXPECT_EQ(PrintStyleText(2), " 2 ");
+    EXPECT_EQ(PrintStyleText(-2), "-2 ");
 }
 
 TEST(TextCodec, Windows1252RoundTripAndUnknownCharacters) {
