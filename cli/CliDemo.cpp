@@ -30,16 +30,15 @@ int RunDemoCommand(CliContext& ctx) {
     else if (const char* home = std::getenv("HOME")) folder = std::string(home) + "/korvalin-demo";
     else folder = "korvalin-demo";
 
-    // IMPORT STEP: imports the demonstration sample into `folder` and leaves
-    // session.HistoryDbPath set to its History.mdb.
+    // The import of the demonstration sample into `folder`; it prints where History.mdb is
+    // and leaves session.HistoryDbPath set to it.
     std::string historyDbPath;
     if (const int status = DemoImportStep(ctx, folder, historyDbPath); status != kExitDone) return status;
-    std::printf("History.mdb of the demonstration: %s\n", historyDbPath.c_str());
 
-    // SPLITS STEP: right after the import.
+    // The split estimation, right after the import.
     if (const int status = DemoSplitsStep(ctx); status != kExitDone) return status;
 
-    // ANALYSIS STEP: the analysis command on the imported history, with the parameters the
+    // The analysis command on the imported history, with the parameters the
     // dialog opens with (future profit demonstration).
     CliContext analyze{ctx.session, ctx.ui, {historyDbPath}};
     return RunAnalyzeCommand(analyze);
