@@ -270,6 +270,8 @@ void BuildRelativeAndQuality(Session& s) {
     // The bar advances once per stock: counting the records first would cost a scan of
     // the whole table, as long as a third of the pass itself.
     const long progressTotal = a.Calendar.HistorySymbolCount;
+    // The records are asked for while History is opened: a query that cannot run fails there.
+    db::Statement stored = history.prepare(select);
     ProgressBegin(s, progressTotal);
 
     s.ErrorPosition = kPositionEvaluate;
@@ -321,7 +323,6 @@ void BuildRelativeAndQuality(Session& s) {
         if (haveCurrent) writer.Finish(s, current);
         return true;
     };
-    db::Statement stored = history.prepare(select);
     if (!pass(stored, true)) {
         stored = db::Statement();
         results.execute("DELETE FROM Relative");

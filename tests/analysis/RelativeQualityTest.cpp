@@ -8,6 +8,7 @@
 #include "analysis/RelativeQuality.h"
 #include "analysis/TrendApproximation.h"
 #include "db/Database.h"
+#include "db/Error.h"
 #include "import/ImportPipeline.h"
 #include "setup/WorkingMatrices.h"
 #include "shell/Errors.h"
@@ -272,6 +273,16 @@ TEST(RelativeQuality, ZeroFirstAnalysedPriceIsADivisionByZero) {
         EXPECT_EQ(e.number(), err::DivisionByZero);
     }
     EXPECT_EQ(f.session.ErrorPosition, 9);
+}
+
+TEST(RelativeQuality, AHistoryQueryThatCannotRunFailsAtTheOpeningPosition) {
+    // The records are asked for while History.mdb is being opened (position 8), before
+    // the results tables are made (position 9).
+    test::AnalysisFixture f(test::Quotes("AAA", {10, 11, 12, 13, 14}, {}));
+    f.SetWindows(1, 5, 1, 5);
+    db::Database::Open(f.session.HistoryDbPath).execute("ALTER TABLE History DROP COLUMN SplitsCoef");
+    EXPECT_THROW(RunRelativeSteps(f), DbError);
+    EXPECT_EQ(f.session.ErrorPosition, 8);
 }
 
 }  // namespace
