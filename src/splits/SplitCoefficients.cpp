@@ -3,7 +3,6 @@
 #include "db/Database.h"
 #include "import/HistorySchema.h"
 #include "shell/Errors.h"
-#include "shell/Format.h"
 #include "shell/Progress.h"
 #include "shell/Session.h"
 #include "splits/CoefficientRuns.h"
@@ -50,7 +49,7 @@ void CheckEventFactors(db::Database& db, const RegionalSettings& rs) {
 
 std::string SplitsListEntry(const std::string& symbol, const db::Value& tradeDate, double factor,
                             const RegionalSettings& rs) {
-    return "   " + PadCut(symbol, 15) + "  " + ListTradeDateText(tradeDate, rs) + "  " + PadCut(SignPlaceText(factor), 30);
+    return "   " + PadCut(symbol, 15) + "  " + ListTradeDateText(tradeDate, rs) + "  " + PadCut(ListFactorText(factor), 30);
 }
 
 long UpdateSplitsCoefficients(Session& s, const std::string& databasePath) {

@@ -41,4 +41,11 @@ std::string ListTradeDateText(const db::Value& tradeDate, const RegionalSettings
     }
 }
 
+std::string ListFactorText(double factor) {
+    const float single = static_cast<float>(factor);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.7G", static_cast<double>(single < 0 ? -single : single));
+    return std::string(1, single < 0 ? '-' : ' ') + buffer;
+}
+
 }  // namespace korvalin::splits

@@ -21,4 +21,9 @@ std::string LogTradeDateText(const db::Value& tradeDate, const RegionalSettings&
 // blanks; any other value unchanged, padded with 11 blanks.
 std::string ListTradeDateText(const db::Value& tradeDate, const RegionalSettings& rs);
 
+// A split factor of the list after one blank: rounded to single precision, as the
+// coefficients it comes from are, and written with up to seven significant digits, so
+// that a factor typed as 1.1 reads 1.1 and not its binary neighbour.
+std::string ListFactorText(double factor);
+
 }  // namespace korvalin::splits

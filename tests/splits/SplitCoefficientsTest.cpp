@@ -118,6 +118,24 @@ TEST(SplitCoefficients, UpdateAppliesEditedEvents) {
                       splits::SplitsListEntry("AAA", db::Value::Date("2024-01-02"), 2, RegionalSettings{})}));
 }
 
+// Factors a user typed that have no exact binary form (1.1, 1.3) are listed as typed: the
+// coefficients are single precision, and their quotients carry no more digits than that.
+TEST(SplitsList, TypedFactorsAreListedAsTyped) {
+    test::SplitsTestSession t;
+    std::vector<test::QuoteRow> rows;
+    AddStock(rows, "AAA", {10, 10, 10, 10, 10}, {1, 1, 1, 1, 1});
+    test::MakeHistoryDb(t.dbPath, rows);
+    Execute(t.dbPath,
+            "INSERT INTO SplitsEvents VALUES ('AAA', '2024-01-04', CSng(1.1)), ('AAA', '2024-01-03', CSng(1.5)), "
+            "('AAA', '2024-01-02', CSng(1.3))");
+    UpdateSplitsCoefficients(t.session, t.dbPath);
+    EXPECT_EQ(BuildSplitsList(t.session, t.dbPath), 3);
+    const std::string padding(26, ' ');
+    EXPECT_EQ(t.session.SplitsListText, ListOf({"   AAA              1/4/2024        1.1" + padding,
+                                                "   AAA              1/3/2024        1.5" + padding,
+                                                "   AAA              1/2/2024        1.3" + padding}));
+}
+
 TEST(SplitCoefficients, UpdateRefusesAFactorThatIsNotPositiveAndChangesNothing) {
     for (const char* bad : {"0", "-2", "NULL", "'abc'"}) {
         test::SplitsTestSession t;
