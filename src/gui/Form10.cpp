@@ -38,8 +38,10 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
     throw DbError(db::SqliteErrorBase + e.nativeErrorCode().toLong(), (e.text() + " (" + what + ")").toStdString());
 }
 
-QString NumberShown(double v, const RegionalSettings& rs) {
-    QString text = QString::number(v, 'g', 15);
+// A factor is a single-precision value and is shown with its seven digits (1.1, not
+// 1.10000002384186); a numeric trade date with up to 15.
+QString NumberShown(double v, bool single, const RegionalSettings& rs) {
+    QString text = single ? QString::number(static_cast<double>(static_cast<float>(v)), 'g', 7) : QString::number(v, 'g', 15);
     if (rs.decimalSeparator != '.') text.replace('.', QChar(rs.decimalSeparator));
     return text;
 }
@@ -122,7 +124,7 @@ QString SplitsEventsModel::Shown(const QVariant& value, int column) const {
     if (column == kFactorColumn || (column == kTradeDateColumn && tradeDateType_ == db::TypeCode::Double)) {
         bool ok = false;
         const double v = value.toDouble(&ok);
-        if (ok) return NumberShown(v, regional_);
+        if (ok) return NumberShown(v, column == kFactorColumn, regional_);
     }
     if (column == kTradeDateColumn && tradeDateType_ == db::TypeCode::Date) {
         if (const auto d = DateTime::FromIso(value.toString().toStdString())) {

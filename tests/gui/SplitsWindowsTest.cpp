@@ -143,6 +143,10 @@ TEST(Form10, AddChangeAndDeleteRowsInTheTable) {
     EXPECT_TRUE(model->setData(model->index(0, 2), "2.5"));
     EXPECT_TRUE(model->setData(model->index(0, 1), "1/2/2024"));
     EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-02|2.5"}));
+    // A factor stored in single precision is shown as it was typed.
+    EXPECT_TRUE(model->setData(model->index(0, 2), "1.1"));
+    EXPECT_EQ(model->data(model->index(0, 2)).toString(), "1.1");
+    EXPECT_TRUE(model->setData(model->index(0, 2), "2.5"));
 
     // Refused: factors that are not positive numbers, a text that is no date.
     for (const char* bad : {"0", "-1", "abc", ""}) EXPECT_FALSE(model->setData(model->index(0, 2), bad)) << bad;
