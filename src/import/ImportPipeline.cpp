@@ -249,6 +249,13 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
     HistoryBuildOptions options;
     options.showHistoryDbPath = showHistoryDbPath;
     if (s.DataStructure == 3) {
+        // The tables go into History.mdb beside the chosen file: a database of another name
+        // would leave itself untouched and have a different file changed instead.
+        std::error_code sameError;
+        if (!s.ImportPath.empty() && !fs::equivalent(s.ImportPath, s.HistoryDbPath, sameError)) {
+            s.ui.MessageBox(kImportDbNameText + std::string("\n") + s.ImportPath, kWarningTitle);
+            return summary;
+        }
         // A file the program cannot read as a history database is refused before anything is written.
         if (!IsReadableHistoryDatabase(s.HistoryDbPath)) {
             s.ui.MessageBox(kNotAHistoryDatabaseText + std::string("\n") + s.HistoryDbPath, kWarningTitle);

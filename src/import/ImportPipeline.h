@@ -59,6 +59,11 @@ inline constexpr const char* kImportIsHistoryDbText =
     "The file to import is the history database History.mdb itself, which the import replaces before it reads "
     "anything. Rename the file or choose another one. Nothing was imported.";
 
+inline constexpr const char* kImportDbNameText =
+    "The database to import must be the file History.mdb: the history tables are built in History.mdb beside "
+    "the chosen file, and every later command reads that file. Rename the file to History.mdb or choose another "
+    "one. Nothing was imported.";
+
 inline constexpr long kMaxDirectoryFiles = 10000;
 inline constexpr const char* kImportFileLog = " Import file path: ";
 inline constexpr const char* kRejectedLineLog = "Rejected line: ";

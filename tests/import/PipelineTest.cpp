@@ -365,6 +365,28 @@ TEST(Import, AFileThatIsNoHistoryDatabaseChangesNothing) {
     }
 }
 
+// The history tables are built in History.mdb beside the chosen file; a database of another
+// name (or "history.mdb" on a file system that tells letter cases apart) is refused, and
+// neither it nor a History.mdb beside it is touched.
+TEST(Import, AUserDatabaseNotNamedHistoryMdbIsRefused) {
+    ImportSession t;
+    const std::string besides = MakeUserDatabase(t.dir.file("History.mdb"));
+    t.Select(3, besides);
+    ASSERT_TRUE(RunImport(t.s, ColumnMapping{}).completed);
+    for (const std::string name : {"mydata.mdb", "history.mdb"}) {
+        const std::string chosen = MakeUserDatabase(t.dir.file(name));
+        const std::string chosenBytes = test::ReadAll(chosen), besidesBytes = test::ReadAll(besides);
+        t.Select(3, chosen);
+        const size_t shown = t.ui.messages.size();
+        EXPECT_FALSE(RunImport(t.s, ColumnMapping{}).completed) << name;
+        ASSERT_EQ(t.ui.messages.size(), shown + 1) << name;
+        EXPECT_TRUE(t.ui.messages.back().text.starts_with(kImportDbNameText)) << t.ui.messages.back().text;
+        EXPECT_EQ(t.ui.messages.back().title, "Warning message.");
+        EXPECT_EQ(test::ReadAll(chosen), chosenBytes) << name;
+        EXPECT_EQ(test::ReadAll(besides), besidesBytes) << name;
+    }
+}
+
 TEST(Import, ATextFileNamedHistoryMdbIsNotDeletedBeforeItIsRead) {
     ImportSession t;
     const std::string path = t.dir.write("History.mdb", test::QuoteLines(3, 5));
