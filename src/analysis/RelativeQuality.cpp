@@ -152,10 +152,13 @@ QualityValues ComputeStockQuality(AnalysisState& a) {
     q[3] = 100.0 * CheckedDivide(P(to) - q[2], q[2], "Q3");
 
     {
-        const double slope = CheckedDivide(P(to) - P(from), static_cast<double>(to - from), "Q4");
+        // The line in the order it is written: P(a) + (r - a) * (P(b) - P(a)) / (b - a).
+        const double rise = P(to) - P(from);
+        const double run = static_cast<double>(to - from);
+        if (run == 0.0) throw ArithmeticError(err::DivisionByZero, "Q4");
         double sumP = 0.0, sumD = 0.0;
         for (long r = from; r <= to; ++r) {
-            const double line = P(from) + static_cast<double>(r - from) * slope;
+            const double line = P(from) + static_cast<double>(r - from) * rise / run;
             const double d = P(r) - line;
             sumP += P(r);
             sumD += d * d;
