@@ -19,12 +19,14 @@ void SplitLine(std::string_view line, const std::string& upperStem, LineItems& i
     items.Items[1].assign(upperStem);
     items.ItemCount = 1;
     items.TooMany = false;
-    auto add = [&](std::string_view piece) {
+    auto clean = [](std::string_view piece) { return TrimBlanks(StripQuotes(TrimBlanks(piece))); };
+    // Adds a piece already trimmed and unquoted.
+    auto add = [&](std::string_view item) {
         if (items.ItemCount == kMaxImportColumns) {
             items.TooMany = true;
             return;
         }
-        items.Items[static_cast<size_t>(++items.ItemCount)].assign(TrimBlanks(StripQuotes(TrimBlanks(piece))));
+        items.Items[static_cast<size_t>(++items.ItemCount)].assign(item);
     };
     size_t start = 0;
     for (size_t i = 0; i < line.size(); ++i) {
@@ -34,12 +36,12 @@ void SplitLine(std::string_view line, const std::string& upperStem, LineItems& i
             const size_t close = line.find('"', i + 1);
             if (close != std::string_view::npos) i = close;
         } else if (c == ',') {
-            add(line.substr(start, i - start));
+            add(clean(line.substr(start, i - start)));
             start = i + 1;
         }
     }
     // The piece after the last comma counts only when it is not empty.
-    const std::string_view last = TrimBlanks(StripQuotes(TrimBlanks(line.substr(start))));
+    const std::string_view last = clean(line.substr(start));
     if (!last.empty()) add(last);
 }
 

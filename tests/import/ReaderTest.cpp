@@ -86,6 +86,10 @@ TEST(SplitLine, FieldsQuotesAndEmptyPieces) {
         {"x,\"unpaired,y", {"IBM", "x", "unpaired", "y"}},
         {"\"O'Brien; DROP TABLE History1;--\",1", {"IBM", "O'Brien; DROP TABLE History1;--", "1"}},
         {"a,\"\"", {"IBM", "a"}},
+        // One unquoting per piece, the last piece as every other.
+        {"\"\"a\"\",x", {"IBM", "\"a\"", "x"}},
+        {"x,\"\"a\"\"", {"IBM", "x", "\"a\""}},
+        {"x,\"\"\"", {"IBM", "x", "\""}},
     };
     for (const auto& [line, expected] : cases) EXPECT_EQ(Split(line), expected) << line;
     EXPECT_EQ(StripQuotes("\"a\""), "a");
