@@ -1,7 +1,9 @@
 #pragma once
 // What the benchmarks share: a user interface that answers nothing and shows messages on
 // standard error, the clock, the peak memory and the folder of the executables.
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,8 +14,11 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/UserInterface.h"
+
+extern char** environ;
 
 namespace korvalin::bench {
 
@@ -39,6 +44,18 @@ inline std::string ProgramDir() {
     if (n <= 0) return ".";
     buffer[n] = '\0';
     return std::filesystem::path(buffer).parent_path().string();
+}
+
+// Runs a program (full path first) and waits for it; its exit status, or -1.
+inline int Spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Messages go to standard error (only when `verbose`); questions are cancelled; the end of

@@ -37,28 +37,17 @@
 #include "splits/SplitEstimation.h"
 
 using korvalin::bench::Seconds;
+using korvalin::bench::Spawn;
 // Messages of the commands go to standard error.
 struct SilentInterface : korvalin::bench::BenchUserInterface {
     SilentInterface() : BenchUserInterface(true) {}
 };
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace korvalin;
 
 namespace {
-
-int Spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The History.mdb of the CSV as the import makes it (beside the file), with the split
 // coefficients the estimation sets; neither is part of the figures.

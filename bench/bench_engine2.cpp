@@ -33,12 +33,12 @@
 #include "shell/Session.h"
 
 using korvalin::bench::Seconds;
+using korvalin::bench::Spawn;
 // Messages of the commands are kept quiet.
 struct QuietUserInterface : korvalin::bench::BenchUserInterface {
     QuietUserInterface() : BenchUserInterface(false) {}
 };
 
-extern char** environ;
 
 namespace {
 
@@ -60,17 +60,6 @@ struct Random {
         return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * Uniform());
     }
 };
-
-int Spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Times the two steps on the session's trend curves and flags, in a fresh Results.mdb.
 void TimeCorrelationsAndGroups(Session& s, float limit, const std::string& label) {

@@ -1,12 +1,12 @@
 #include "gui/Form6.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "gui/FixedTextView.h"
 #include "gui/Form5.h"
 #include "import/ImportPipeline.h"
 #include "shell/Session.h"
@@ -34,13 +34,7 @@ Form6::Form6(Session& session, Form5& menu, ColumnAnalysis analysis)
     setWindowTitle(kForm6Caption);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    text1_ = new QPlainTextEdit(this);
-    text1_->setObjectName("Text1");
-    text1_->setReadOnly(true);
-    text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text1_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    text1_ = MakeFixedTextView(this, "Text1");
     QString preview = QString::fromStdString(analysis_.ImportPreviewText);
     preview.replace("\r\n", "\n");
     if (preview.endsWith('\n')) preview.chop(1);

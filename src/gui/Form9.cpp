@@ -1,9 +1,10 @@
 #include "gui/Form9.h"
 
-#include <QFont>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "gui/FixedTextView.h"
 
 namespace korvalin::gui {
 
@@ -11,17 +12,7 @@ Form9::Form9(QWidget* owner, QWidget* submenu) : QWidget(owner, Qt::Window), sub
     setObjectName("Form9");
     setWindowTitle(kForm9Caption);
     setAttribute(Qt::WA_DeleteOnClose);
-    text1_ = new QPlainTextEdit(this);
-    text1_->setObjectName("Text1");
-    text1_->setReadOnly(true);
-    text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // A fixed-pitch font, so that the columns of the list line up.
-    QFont font(kListFontFamily);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    text1_->setFont(font);
+    text1_ = MakeFixedTextView(this, "Text1");
     auto* quit = new QPushButton("Quit", this);
     quit->setObjectName("Command1");
     connect(quit, &QPushButton::clicked, this, [this] {

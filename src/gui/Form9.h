@@ -20,7 +20,6 @@ private:
     QPointer<QWidget> submenu_;
 };
 
-inline constexpr const char* kListFontFamily = "DejaVu Sans Mono";
 inline constexpr const char* kForm9Caption = "Korvalin - current splits coeficients viewing.";
 
 }  // namespace korvalin::gui
