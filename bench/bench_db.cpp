@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "db/Database.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +17,9 @@ int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::atol(argv[1]) : 2000000;
     const std::string path = (std::filesystem::temp_directory_path() / "korvalin-bench-db.mdb").string();
     std::filesystem::remove(path);
+    // Dirty pages another program left (run-bench runs the big benchmarks first) would be
+    // written back during the measurement and charged to the cursor.
+    ::sync();
 
     auto start = Clock::now();
     {

@@ -129,9 +129,7 @@ int RunAnalyzeCommand(CliContext& ctx) {
     }
 
     // The selection of a History.mdb, as the data selection window makes it.
-    std::string path = args[0];
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) path = (std::filesystem::path(path) / history::kHistoryDbFile).string();
+    const std::string path = HistoryDbOf(args[0]);
     s.ImportPath.clear();
     s.HistoryDbPath = path;
     DerivePaths(s);
@@ -178,6 +176,7 @@ int RunAnalyzeCommand(CliContext& ctx) {
     s.ui.MessageBox(kAnalysisDoneText, kAppTitle);
     std::printf("Results: %s (%d stocks analysed)\n", s.ResultsDir.c_str(), s.Analysis.Matrices.StockCount);
     // The report is written only once its step is part of the run.
+    std::error_code ec;
     if (std::filesystem::exists(s.ReportPath, ec)) std::printf("Report: %s\n", s.ReportPath.c_str());
     return kExitDone;
 }

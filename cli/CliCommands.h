@@ -37,4 +37,8 @@ int NotAvailable(CliContext& ctx, const char* name);
 bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string& value);
 bool TakeFlag(std::vector<std::string>& args, const std::string& name);
 
+// PATH of the subcommands that work on a history: a History.mdb, or the data folder
+// holding it.
+std::string HistoryDbOf(const std::string& given);
+
 }  // namespace korvalin::cli

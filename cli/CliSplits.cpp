@@ -29,13 +29,6 @@ int Usage() {
     return kExitRefused;
 }
 
-// A History.mdb, or the data folder holding it.
-std::string HistoryPath(const std::string& given) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(given, ec)) return (std::filesystem::path(given) / history::kHistoryDbFile).string();
-    return given;
-}
-
 }  // namespace
 
 int RunSplitsCommand(CliContext& ctx) {
@@ -43,8 +36,13 @@ int RunSplitsCommand(CliContext& ctx) {
     if (args.size() < 2) return Usage();
     const std::string action = args[0];
     Session& s = ctx.session;
-    s.HistoryDbPath = HistoryPath(args[1]);
+    s.HistoryDbPath = HistoryDbOf(args[1]);
     s.HistoryDbFile = std::filesystem::path(s.HistoryDbPath).filename().string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(s.HistoryDbPath, ec)) {
+        std::fprintf(stderr, "korvalin-cli splits: no History.mdb at %s\n", s.HistoryDbPath.c_str());
+        return kExitRefused;
+    }
 
     if (action == "estimate" && args.size() == 2) {
         const auto r = splits::EstimateSplits(s, s.HistoryDbPath);

@@ -10,6 +10,7 @@
 #include "CliCommands.h"
 #include "ConsoleUserInterface.h"
 #include "db/Error.h"
+#include "import/HistorySchema.h"
 #include "shell/Failures.h"
 #include "shell/RegionalSettings.h"
 #include "shell/Session.h"
@@ -81,6 +82,12 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
         }
     }
     return false;
+}
+
+std::string HistoryDbOf(const std::string& given) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(given, ec)) return (std::filesystem::path(given) / history::kHistoryDbFile).string();
+    return given;
 }
 
 }  // namespace korvalin::cli

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "support/CliRunner.h"
 #include "SplitsTestSupport.h"
@@ -34,7 +35,13 @@ TEST(CliSplits, EditsEventsAndRunsTheCommandsWithTheirExitStatus) {
     EXPECT_EQ(RunCli({"splits", "remove", folder}).status, 0);
     EXPECT_TRUE(test::Coefficients(t.dbPath).empty());
 
-    EXPECT_EQ(RunCli({"splits", "list", t.dir.file("missing.mdb")}).status, 2);
+    // A missing database is refused, not created; every action names it the same way.
+    for (const char* action : {"list", "estimate", "update"}) {
+        const CliRun missing = RunCli({"splits", action, t.dir.file("missing.mdb")}, true);
+        EXPECT_EQ(missing.status, 1) << action;
+        EXPECT_NE(missing.out.find("no History.mdb at"), std::string::npos) << missing.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(t.dir.file("missing.mdb")));
     EXPECT_EQ(RunCli({"splits", "frobnicate", folder}).status, 1);
 }
 
