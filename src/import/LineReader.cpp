@@ -36,6 +36,7 @@ void LineReader::OpenLineReader(const std::string& path) {
     buffer_.clear();
     pos_ = 0;
     exhausted_ = false;
+    atStart_ = true;
     CurrentLine.clear();
     FileStem = FileStemOf(std::filesystem::path(path).filename().string());
 }
@@ -60,6 +61,13 @@ bool LineReader::Fill() {
 bool LineReader::ReadNextLine() {
     CurrentLine.clear();
     if (!file_) return false;
+    if (atStart_) {
+        atStart_ = false;
+        // Otherwise the mark would become three characters of the first stock name.
+        while (buffer_.size() - pos_ < 3 && Fill()) {
+        }
+        if (buffer_.compare(pos_, 3, "\xEF\xBB\xBF") == 0) pos_ += 3;
+    }
     // Skip line breaks and NUL characters before the line.
     for (;;) {
         while (pos_ < buffer_.size() && (IsBreak(buffer_[pos_]) || buffer_[pos_] == '\0')) ++pos_;

@@ -4,7 +4,8 @@
 //
 // A line ends at a line feed, a carriage return, or the end of the file; carriage
 // returns, line feeds and NUL characters before a line are skipped, so empty lines never
-// come out. Lines of any length are read whole.
+// come out. Lines of any length are read whole. A UTF-8 byte order mark at the start of
+// the file (spreadsheets write one) is not part of the first line.
 #include <cstdio>
 #include <string>
 
@@ -40,6 +41,7 @@ private:
     std::string buffer_;
     size_t pos_ = 0;
     bool exhausted_ = true;
+    bool atStart_ = false;
 };
 
 // The stem rule of FileStem for a file name without folder.

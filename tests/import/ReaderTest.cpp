@@ -33,6 +33,7 @@ TEST(LineReader, EveryLineEndAndTheLastLineWithoutBreak) {
         {"cr", "a,1\rb,2\rc,3\r"},
         {"no final break", "a,1\nb,2\nc,3"},
         {"empty lines and NULs", "\n\r\n\0\0a,1\n\n\nb,2\r\n\r\nc,3\n\n"s},
+        {"byte order mark", "\xEF\xBB\xBF" "a,1\r\nb,2\r\nc,3\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadLines(dir.write("f.csv", c.bytes)), expected) << c.name;
@@ -51,6 +52,7 @@ TEST(LineReader, LongLinesAreReadWholeAndBytesAreWindows1252) {
 TEST(LineReader, EmptyAndMissingFiles) {
     TempDir dir;
     EXPECT_TRUE(ReadLines(dir.write("empty.csv", "")).empty());
+    EXPECT_TRUE(ReadLines(dir.write("mark.csv", "\xEF\xBB\xBF")).empty());
     LineReader reader;
     try {
         reader.OpenLineReader(dir.file("missing.csv"));
