@@ -295,8 +295,8 @@ void BuildRelativeAndQuality(Session& s) {
         bool haveCurrent = false;  // a stock is being evaluated (an empty symbol is a symbol too)
         auto store = [&](long r) {
             const double coef = records.columnDouble(4);
-            volume[r - 1] = static_cast<float>(records.columnDouble(3) * coef);
-            price[r - 1] = static_cast<float>(CheckedDivide(records.columnDouble(2), coef, "SplitsCoef"));
+            volume[r - 1] = CheckedSingle(records.columnDouble(3) * coef, "Volume");
+            price[r - 1] = CheckedSingle(CheckedDivide(records.columnDouble(2), coef, "SplitsCoef"), "Price");
         };
         std::string symbol;
         while (records.step()) {

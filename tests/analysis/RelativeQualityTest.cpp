@@ -263,16 +263,31 @@ TEST(RelativeQuality, KeptRelativePricesEqualTheLoadedOnes) {
     EXPECT_EQ(m.SeriesMatrix(3, 182), 0.0f);          // day 4: no quote
 }
 
-TEST(RelativeQuality, ZeroFirstAnalysedPriceIsADivisionByZero) {
-    test::AnalysisFixture f(test::Quotes("ZERO", {0, 0, 0, 0, 0}, {}));
-    f.SetWindows(1, 5, 1, 5);
-    try {
-        RunRelativeSteps(f);
-        FAIL() << "no failure";
-    } catch (const ArithmeticError& e) {
-        EXPECT_EQ(e.number(), err::DivisionByZero);
+TEST(RelativeQuality, ArithmeticFailuresOfAStockEndThePassAtPosition9) {
+    // A zero first price divides by zero; a price or volume beyond the 32-bit range is an
+    // overflow where it enters the matrix, not an infinity failing later under another name.
+    const struct {
+        const char* name;
+        std::vector<double> prices, volumes;
+        long number;
+        const char* detail;
+    } cases[] = {
+        {"zero prices", {0, 0, 0, 0, 0}, {}, err::DivisionByZero, "(Q3)"},
+        {"huge price", {10, 11, 1e39, 12, 13}, {}, err::Overflow, "(Price)"},
+        {"huge volume", {10, 11, 12, 13, 14}, {1, 1, 1, 1e39, 1}, err::Overflow, "(Volume)"},
+    };
+    for (const auto& c : cases) {
+        test::AnalysisFixture f(test::Quotes("AAA", c.prices, c.volumes));
+        f.SetWindows(1, 5, 1, 5);
+        try {
+            RunRelativeSteps(f);
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const ArithmeticError& e) {
+            EXPECT_EQ(e.number(), c.number) << c.name;
+            EXPECT_NE(e.description().find(c.detail), std::string::npos) << c.name << ": " << e.description();
+        }
+        EXPECT_EQ(f.session.ErrorPosition, 9) << c.name;
     }
-    EXPECT_EQ(f.session.ErrorPosition, 9);
 }
 
 TEST(RelativeQuality, AHistoryQueryThatCannotRunFailsAtTheOpeningPosition) {
