@@ -34,6 +34,7 @@ constexpr const char* kUsage =
     "          [--analyze FROM:TO] [--correlation X] [--money-filter 1|2|3]\n"
     "                      perform the stock market analysis\n"
     "  verify PATH         verify the portfolio picking over moving windows\n"
+    "                      (not available yet)\n"
     "\n"
     "Options:\n"
     "  --locale NAME       regional settings for numbers and dates (default: the system's)\n"
