@@ -404,8 +404,12 @@ Database::~Database() {
 void Database::close() {
     if (!db_) return;
     sqlite3* db = std::exchange(db_, nullptr);
-    const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) {
+    // No transaction is left only when an earlier failure rolled it back, and that failure
+    // was raised then. Once a transaction is open, a failing COMMIT must raise even when
+    // SQLite has rolled it back, or the lost writes would pass for saved.
+    const bool inTransaction = sqlite3_get_autocommit(db) == 0;
+    const int rc = inTransaction ? sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) : SQLITE_OK;
+    if (rc != SQLITE_OK) {
         try {
             ThrowSqlite(db, rc, "COMMIT " + path_);
         } catch (...) {

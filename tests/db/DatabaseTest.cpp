@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "db/Database.h"
 #include "support/TempDir.h"
@@ -7,6 +11,25 @@ namespace korvalin::db {
 namespace {
 
 using test::TempDir;
+
+// While it lives, a file of this process cannot grow beyond `bytes`: a write past it fails
+// as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : oldSignal_(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        const rlimit limit{bytes, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int);
+};
 
 class DatabaseTest : public ::testing::Test {
 protected:
@@ -201,6 +224,28 @@ TEST_F(DatabaseTest, ADatabaseClosedAfterAFailureKeepsWhatWasWrittenBeforeIt) {
     }
     Database db = Database::Open(path);
     EXPECT_EQ(db.query("SELECT * FROM T").recordCount(), 2);
+}
+
+TEST_F(DatabaseTest, ACommitThatCannotBeWrittenFailsTheClose) {
+    for (const bool journal : {true, false}) {
+        const std::string file = dir.file(journal ? "Journal.mdb" : "NoJournal.mdb");
+        {
+            Database db = Database::Create(file, OpenOptions{.journal = journal});
+            db.execute("CREATE TABLE T (A TEXT)");
+            db.close();
+        }
+        Database db = Database::Open(file, OpenOptions{.journal = journal});
+        for (int i = 0; i < 40; ++i) db.execute("INSERT INTO T VALUES (?)", {Value::Text(std::string(10000, 'x'))});
+        try {
+            FileSizeLimit limit(100000);  // the rows need about 400 kB
+            db.close();
+            ADD_FAILURE() << "a lost commit was reported as saved, journal " << journal;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.number() == SqliteErrorBase + SQLITE_IOERR || e.number() == SqliteErrorBase + SQLITE_FULL)
+                << e.number() << " " << e.description();
+        }
+        EXPECT_FALSE(db.isOpen());
+    }
 }
 
 }  // namespace
