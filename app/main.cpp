@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
 
     korvalin::gui::QtUserInterface ui;
     korvalin::Session session(ui, regional);
-    korvalin::StartSession(session, QCoreApplication::applicationDirPath().toStdString());
+    korvalin::gui::StartWindowSession(session, QCoreApplication::applicationDirPath().toStdString());
 
     korvalin::gui::Form5 menu(session);
     ui.Attach(&menu, menu.progressBar());

@@ -21,6 +21,10 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
+void StartWindowSession(Session& session, const std::string& programDir) {
+    RunUnguarded(session, [&] { StartSession(session, programDir); });
+}
+
 void CommandNotAvailable(MenuContext& ctx) {
     ctx.session.ui.MessageBox(kNotAvailableText, kAppTitle);
 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -14,6 +15,10 @@ struct Session;
 }
 
 namespace korvalin::gui {
+
+// The start-up of the windows: the session defaults and the new log. A log that cannot be
+// created is shown as a run-time error and the menu opens all the same, without a log.
+void StartWindowSession(Session& session, const std::string& programDir);
 
 // The main menu: the eight commands with their descriptions, the selected data and the
 // progress bar of long operations.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -59,6 +61,21 @@ TEST(Form5, ExitWritesTheEndOfTheLog) {
     menu.findChild<QPushButton*>("Command5")->click();
     EXPECT_FALSE(menu.isVisible());
     EXPECT_TRUE(test::ReadAll(dir.file("TorvaneLog.txt")).ends_with(" End of log file.\r\n"));
+}
+
+TEST(Form5, ALogThatCannotBeCreatedIsShownAndTheStartGoesOn) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.file("TorvaneLog.txt"));  // no file can take its place
+    test::ScriptedUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    s.MoneyFilter = 3;
+    StartWindowSession(s, dir.path().string());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.starts_with("Run-time error '75':")) << ui.messages[0].text;
+    EXPECT_EQ(s.MoneyFilter, 1);
+    EXPECT_EQ(s.AppDir, dir.path().string() + "/");
+    EXPECT_FALSE(s.LogFile.isOpen());
+    EndSession(s);  // the normal end without a log writes nothing and does not fail
 }
 
 TEST(QtUserInterface, FileFiltersBecomeQtNameFilters) {
