@@ -49,12 +49,19 @@ Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), session_(sess
         connect(button, &QPushButton::clicked, this, [this, name] { OnCommand(name); });
         ++row;
     }
-    // Enter chooses "Select historical data", Escape "Import historical data".
+    // Enter chooses "Select historical data", Escape "Import historical data"; a command
+    // button that has the focus takes Enter itself, as default buttons do.
     buttons_["Command6"]->setDefault(true);
+    auto pressEnter = [this] {
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        for (auto& [name, button] : buttons_)
+            if (button == focused) return button->click();
+        buttons_["Command6"]->click();
+    };
     auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), this);
-    connect(enter, &QShortcut::activated, buttons_["Command6"], &QPushButton::click);
+    connect(enter, &QShortcut::activated, this, pressEnter);
     auto* enterPad = new QShortcut(QKeySequence(Qt::Key_Enter), this);
-    connect(enterPad, &QShortcut::activated, buttons_["Command6"], &QPushButton::click);
+    connect(enterPad, &QShortcut::activated, this, pressEnter);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, buttons_["Command1"], &QPushButton::click);
 

@@ -23,7 +23,9 @@ QStringList QtNameFilters(const std::string& filter) {
     QStringList out;
     for (const auto& f : ParseFileFilter(filter)) {
         QStringList patterns;
-        for (const auto& p : f.patterns) patterns << Q(p);
+        // "*.*" means every file in these filters; Qt would take it for names with a dot
+        // and hide the files without an extension.
+        for (const auto& p : f.patterns) patterns << (p == "*.*" ? QString("*") : Q(p));
         const QString joined = patterns.join(' ');
         QString description = Q(f.description).trimmed();
         // Qt reads the patterns from the parentheses at the end of the description.

@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 
 #include "gui/Form5.h"
+#include "gui/Form8.h"
 #include "gui/QtUserInterface.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
@@ -51,6 +53,35 @@ TEST(Form5, CommandsWithoutASelectionShowTheirWarnings) {
     }
 }
 
+TEST(Form5, EnterAndEscapeChooseTheirCommands) {
+    test::ScriptedUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    Form5 menu(s);
+    menu.show();
+    menu.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&menu));  // shortcuts go to the active window
+    auto forms8 = [&] {
+        int open = 0;
+        for (Form8* w : menu.findChildren<Form8*>()) open += w->isVisible();
+        return open;
+    };
+    // Enter in a field is "Select historical data"; on a focused command it is that command.
+    menu.findChild<QLineEdit*>("Text1")->setFocus();
+    QTest::keyClick(&menu, Qt::Key_Return);
+    EXPECT_EQ(forms8(), 1);
+    EXPECT_TRUE(ui.messages.empty());
+    for (Form8* w : menu.findChildren<Form8*>()) w->close();
+    menu.findChild<QPushButton*>("Command2")->setFocus();
+    QTest::keyClick(&menu, Qt::Key_Enter);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, kW2Text);
+    EXPECT_EQ(forms8(), 0);
+    ui.messages.clear();
+    QTest::keyClick(&menu, Qt::Key_Escape);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, kW1Text);
+}
+
 TEST(Form5, ExitWritesTheEndOfTheLog) {
     test::TempDir dir;
     test::ScriptedUserInterface ui;
@@ -80,7 +111,7 @@ TEST(Form5, ALogThatCannotBeCreatedIsShownAndTheStartGoesOn) {
 
 TEST(QtUserInterface, FileFiltersBecomeQtNameFilters) {
     EXPECT_EQ(QtNameFilters("EXE files (*.exe)|*.exe"), QStringList{"EXE files (*.exe)"});
-    EXPECT_EQ(QtNameFilters("Text files|*.txt;*.csv|All|*.*"), (QStringList{"Text files (*.txt *.csv)", "All (*.*)"}));
+    EXPECT_EQ(QtNameFilters("Text files|*.txt;*.csv|All|*.*"), (QStringList{"Text files (*.txt *.csv)", "All (*)"}));
 }
 
 }  // namespace
