@@ -14,13 +14,15 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 #include <cmath>
-#include <filesystem>
 #include <set>
 
 #include "db/Database.h"
 #include "db/Error.h"
 #include "import/HistorySchema.h"
+#include "shell/Failures.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
 #include "splits/SplitsEventsEdit.h"
@@ -52,20 +54,43 @@ QString NumberShown(double v, bool single, const RegionalSettings& rs) {
 
 SplitsEventsModel::SplitsEventsModel(const std::string& databasePath, RegionalSettings regional,
                                      std::function<void(const std::string&)> refuse)
-    : regional_(std::move(regional)), refuse_(std::move(refuse)) {
-    std::error_code ec;
+    : path_(databasePath), regional_(std::move(regional)), refuse_(std::move(refuse)) {
+    Open();
+    Reload();
+}
+
+SplitsEventsModel::~SplitsEventsModel() { Close(); }
+
+std::optional<SplitsEventsModel::FileIdentity> SplitsEventsModel::IdentityOfFile() const {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+void SplitsEventsModel::Close() {
+    if (connection_.isEmpty()) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection_);
+    connection_.clear();
+}
+
+void SplitsEventsModel::Open() {
     // The driver would create a missing file; a missing database is a failure here.
-    if (!std::filesystem::is_regular_file(databasePath, ec))
-        throw DbError(3024, "Could not find file '" + databasePath + "'.");
+    const auto identity = IdentityOfFile();
+    if (!identity) throw DbError(3024, "Could not find file '" + path_ + "'.");
     connection_ = "SplitsEvents-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection_);
-    db.setDatabaseName(Q(databasePath));
+    db.setDatabaseName(Q(path_));
     if (!db.open()) {
         const QSqlError e = db.lastError();
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connection_);
-        ThrowSqlError(e, Q(databasePath));
+        Close();
+        ThrowSqlError(e, Q(path_));
     }
+    identity_ = *identity;
     bool found = false;
     {
         QSqlQuery info(db);
@@ -77,23 +102,19 @@ SplitsEventsModel::SplitsEventsModel(const std::string& databasePath, RegionalSe
         }
     }
     if (!found) {
-        db.close();
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connection_);
+        Close();
         throw DbError(db::SqliteErrorBase + 1, "no such table: SplitsEvents");
     }
-    Reload();
-}
-
-SplitsEventsModel::~SplitsEventsModel() {
-    {
-        QSqlDatabase db = QSqlDatabase::database(connection_, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection_);
 }
 
 void SplitsEventsModel::Reload() {
+    // A new import replaces History.mdb by another file: the open connection would go on
+    // showing, and taking the edits into, the deleted one.
+    if (connection_.isEmpty() || IdentityOfFile() != std::optional<FileIdentity>(identity_)) {
+        Close();
+        Open();
+    }
     std::vector<Row> incomplete;
     for (const Row& r : rows_)
         if (r.rowid == 0) incomplete.push_back(r);
@@ -318,7 +339,12 @@ void Form10::DeleteSelectedRows() {
 
 void Form10::changeEvent(QEvent* event) {
     // Another command may have rewritten the table meanwhile (a new estimation).
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Reload();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        // A failure cannot leave an event handler: it is shown, and a grid whose table
+        // is gone closes.
+        if (!RunUnguarded(session_, [this] { Reload(); }))
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
     QWidget::changeEvent(event);
 }
 

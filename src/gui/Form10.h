@@ -5,7 +5,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,9 @@ public:
     int AddRow();
     // True while a new row is not complete yet and therefore not in the table.
     bool HasIncompleteRow() const;
-    // Reads the table again (a new estimation replaces every row); a new row being entered stays.
+    // Reads the table again (a new estimation replaces every row); a new row being entered
+    // stays. When the file at the path is another one now (a new import), it is opened
+    // afresh; throws a DbError when it is missing or has no table.
     void Reload();
     db::TypeCode tradeDateType() const { return tradeDateType_; }
 
@@ -58,6 +62,16 @@ private:
     QString Shown(const QVariant& value, int column) const;
     void Fail(const QString& what) const;
 
+    struct FileIdentity {
+        std::uint64_t device = 0, inode = 0;
+        friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    };
+    std::optional<FileIdentity> IdentityOfFile() const;
+    void Open();
+    void Close();
+
+    std::string path_;
+    FileIdentity identity_;
     QString connection_;
     RegionalSettings regional_;
     std::function<void(const std::string&)> refuse_;

@@ -92,7 +92,9 @@ void Form7::OnCommand(const QString& name) {
     if (name == "Command3") {
         RunChangingCommand([&] { splits::EstimateSplits(session_, path); });
         // The grid's rows were replaced.
-        if (auto* grid = OpenWindow<Form10>(&menu_)) grid->Reload();
+        if (auto* grid = OpenWindow<Form10>(&menu_)) {
+            if (!RunUnguarded(session_, [grid] { grid->Reload(); })) grid->close();
+        }
     } else if (name == "Command6") {
         RunUnguarded(session_, [&] {
             Form10* grid = OpenWindow<Form10>(&menu_);

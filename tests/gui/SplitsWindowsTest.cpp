@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QApplication>
+#include <QTest>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 
@@ -178,6 +182,37 @@ TEST(Form10, AddChangeAndDeleteRowsInTheTable) {
     EXPECT_EQ(model->data(model->index(0, 0)).toString(), "AAA");
     form->findChild<QPushButton*>("Command1")->click();
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST(Form10, AGridLeftOpenFollowsANewImportOfItsDatabase) {
+    SplitsWindows w;
+    splits::EstimateSplits(w.session, w.session.HistoryDbPath);
+    QPointer<Form10> form = new Form10(w.session, w.menu.get(), nullptr);  // deletes itself on closing
+    QAbstractItemModel* model = form->model();
+    ASSERT_EQ(model->rowCount(), 1);
+
+    // A new import deletes History.mdb and builds another file under the same name.
+    std::filesystem::remove(w.session.HistoryDbPath);
+    test::MakeHistoryDb(w.session.HistoryDbPath, {{"CCC", "2024-01-01", 40, 100}, {"CCC", "2024-01-02", 20, 200},
+                                                  {"CCC", "2024-01-03", 20, 200}});
+    splits::EstimateSplits(w.session, w.session.HistoryDbPath);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));  // coming back to the grid reads it again
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), "CCC");
+    EXPECT_TRUE(model->setData(model->index(0, 2), "3"));
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"CCC|2024-01-01|3"}));
+
+    // A database that is gone is reported, not created, and the grid closes.
+    std::filesystem::remove(w.session.HistoryDbPath);
+    QEvent activated(QEvent::ActivationChange);  // the grid, still active, is come back to
+    QApplication::sendEvent(form, &activated);
+    ASSERT_FALSE(w.ui.messages.empty());
+    EXPECT_TRUE(w.ui.messages.back().text.starts_with("Run-time error '3024':")) << w.ui.messages.back().text;
+    QTest::qWait(20);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_FALSE(std::filesystem::exists(w.session.HistoryDbPath));
 }
 
 TEST(Form10, NumericTradeDatesAreStoredAsNumbers) {
