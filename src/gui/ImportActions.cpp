@@ -9,7 +9,9 @@
 
 namespace korvalin::gui {
 
-// Opens the data selection window, or brings the open one forward.
+// Opens the data selection window, or brings the open one forward. Opening it closes a
+// column dialog: the new window empties the import path the dialog was made for, and its
+// "Ok" would import whatever is chosen next with the columns of the earlier file.
 void SelectHistoricalDataAction(MenuContext& ctx) {
     for (Form8* w : ctx.menu.findChildren<Form8*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (w->isVisible()) {
@@ -18,6 +20,7 @@ void SelectHistoricalDataAction(MenuContext& ctx) {
             return;
         }
     }
+    for (Form6* w : ctx.menu.findChildren<Form6*>(QString(), Qt::FindDirectChildrenOnly)) w->close();
     auto* dialog = new Form8(ctx.session, ctx.menu);
     dialog->show();
     dialog->raise();

@@ -406,6 +406,15 @@ TypeCode FieldType(const std::vector<Database::ColumnInfo>& columns, std::string
     throw DbError(db::ErrItemNotFound, "Item not found in this collection: " + std::string(name));
 }
 
+// Ends the connection's transaction without its changes. SQLite may have ended it itself
+// (a full disk rolls the transaction back), so a ROLLBACK that finds none is no failure.
+void RollBack(Database& db) noexcept {
+    try {
+        db.execute("ROLLBACK");
+    } catch (const Error&) {
+    }
+}
+
 [[noreturn]] void EndOnTypeMismatch(Session& s, Database& db, const char* message, const char* logLine) {
     s.ui.MessageBox(message, kAppTitle);
     db.close();
@@ -442,7 +451,14 @@ void BuildHistoryTables(Session& s, const std::string& databasePath, const Histo
             FastHistoryChain(s, db, *options.rows, history1).Run();
         } else {
             if (options.rows) options.rows->Clear();
-            LiteralChain(s, db);
+            try {
+                LiteralChain(s, db);
+            } catch (...) {
+                // A user's own database is left as it was: tables made before the failure
+                // (History2, SplitsEvents, ...) would make every later attempt fail.
+                if (options.userDatabase) RollBack(db);
+                throw;
+            }
         }
         db.close();
         ProgressStep(s);

@@ -272,18 +272,22 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
         s.ui.MessageBox(kImportIsHistoryDbText + std::string("\n") + s.ImportPath, kWarningTitle);
         return summary;
     }
+    // The data must be readable before the old History.mdb is deleted: an import file that
+    // has gone since the column dialog opened would otherwise cost the database.
+    std::vector<std::string> paths;
+    if (s.DataStructure == 2) {
+        for (const auto& name : ImportDirectoryFiles(s)) paths.push_back(s.DataDir + name);
+    } else {
+        LineReader probe;
+        probe.OpenLineReader(s.ImportPath);
+        paths.push_back(s.ImportPath);
+    }
     const int dateColumn = ColumnOf(mapping, kFieldTradeDate);
     HistoryRowStore store(TypeCodeOfColumn(dateColumn ? mapping.ColumnTypes[dateColumn] : kTypeText));
+    store.Reserve(static_cast<size_t>(TotalSize(paths) / 16 + 16));
     CreateImportTable(s, mapping);
-    if (s.DataStructure == 2) {
-        std::vector<std::string> paths;
-        for (const auto& name : ImportDirectoryFiles(s)) paths.push_back(s.DataDir + name);
-        store.Reserve(static_cast<size_t>(TotalSize(paths) / 16 + 16));
-        ImportDirectory(s, mapping, summary, &store);
-    } else {
-        store.Reserve(static_cast<size_t>(TotalSize({s.ImportPath}) / 16 + 16));
-        ImportTextFile(s, s.HistoryDbPath, history::kHistory1, s.ImportPath, mapping, summary, &store);
-    }
+    if (s.DataStructure == 2) ImportDirectory(s, mapping, summary, &store);
+    else ImportTextFile(s, s.HistoryDbPath, history::kHistory1, s.ImportPath, mapping, summary, &store);
     options.rows = &store;
     BuildHistoryTables(s, s.HistoryDbPath, options);
     summary.completed = true;

@@ -175,6 +175,21 @@ TEST(Form6, CancelImportsNothing) {
     EXPECT_FALSE(std::filesystem::exists(w.session.HistoryDbPath));
 }
 
+// Opening the data selection ends the choice the column dialog was made for: the dialog
+// closes, so that its "Ok" cannot import another file with this file's columns.
+TEST(Form6, ClosesWhenTheDataSelectionOpens) {
+    ImportWindows w;
+    w.session.ImportPath = w.dir.write("q.csv", "A,2024-01-02,10,100\n");
+    DerivePaths(w.session);
+    w.menu->findChild<QPushButton*>("Command1")->click();
+    ASSERT_NE(w.Open<Form6>(), nullptr);
+    Form8* selection = w.OpenForm8();
+    ASSERT_NE(selection, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(w.Open<Form6>(), nullptr);
+    EXPECT_NE(w.Open<Form8>(), nullptr);
+}
+
 TEST(ImportCommand, AUserDatabaseIsImportedAtOnceAndAnUnreadableOneIsRefused) {
     ImportWindows w;
     const std::string text = w.dir.write("text/History.mdb", "Symbol,TradeDate,Price,Volume\n");

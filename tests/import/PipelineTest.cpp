@@ -7,8 +7,10 @@
 #include "ImportTestSupport.h"
 #include "db/Database.h"
 #include "import/ColumnAnalysis.h"
+#include "import/DataSource.h"
 #include "import/HistoryTables.h"
 #include "import/ImportPipeline.h"
+#include "shell/Errors.h"
 #include "shell/Failures.h"
 
 namespace korvalin {
@@ -338,11 +340,39 @@ TEST(Import, UserDatabaseKeepsItsColumnsAndASecondImportEndsFatally) {
     EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Exchange = 'XETRA'"), 20);
     EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Symbol = 'C'"), 0);
 
+    const std::vector<std::string> tables = test::Tables(path);
     t.Select(3, path);
     EXPECT_EQ(EndsProgram([&] { RunImport(t.s, ColumnMapping{}); }), kExitFatal);
     EXPECT_TRUE(t.ui.messages.back().text.starts_with("Korvalin error handler:\n\rPosition:  31  Error:  3010"))
         << t.ui.messages.back().text;
     EXPECT_EQ(Rows(path, "SELECT * FROM History1 ORDER BY rowid"), before);
+    EXPECT_EQ(test::Tables(path), tables);  // no History2 left behind by the failed attempt
+}
+
+// A failed build leaves the user's own database as it was, so that the import can be
+// retried once the data are put right.
+TEST(Import, AFailedBuildOfAUserDatabaseCanBeRetried) {
+    ImportSession t;
+    const std::string path = t.dir.file("History.mdb");
+    {
+        db::Database d = db::Database::Create(path);
+        d.execute("CREATE TABLE History1 (Symbol TEXT, TradeDate DATE, Price DOUBLE, Volume DOUBLE)");
+        d.close();
+    }
+    t.Select(3, path);
+    EXPECT_EQ(EndsProgram([&] { RunImport(t.s, ColumnMapping{}); }), kExitFatal);  // no rows: no average
+    EXPECT_EQ(t.ui.messages.back().text, "Korvalin error handler:\n\rPosition:  31  Error:  94   Invalid use of Null");
+    EXPECT_EQ(test::Tables(path), std::vector<std::string>{"History1"});
+
+    {
+        db::Database d = db::Database::Open(path);
+        for (int day = 0; day < 5; ++day)
+            d.execute("INSERT INTO History1 VALUES ('A', ?, 10, 100)", {db::Value::Date(WeekdayIso(day))});
+        d.close();
+    }
+    t.Select(3, path);
+    EXPECT_TRUE(RunImport(t.s, ColumnMapping{}).completed);
+    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History"), 5);
 }
 
 TEST(Import, AFileThatIsNoHistoryDatabaseChangesNothing) {
@@ -397,6 +427,34 @@ TEST(Import, ATextFileNamedHistoryMdbIsNotDeletedBeforeItIsRead) {
     EXPECT_FALSE(RunImport(t.s, *mapping).completed);
     EXPECT_TRUE(t.ui.messages.back().text.starts_with(kImportIsHistoryDbText));
     EXPECT_EQ(test::ReadAll(path), test::QuoteLines(3, 5));
+}
+
+// The old History.mdb is replaced only when the file to import can be read: a file that
+// went away after the column dialog opened, or an import confirmed after an existing
+// database was chosen for analysis instead, fails without the loss of the database and
+// of its split edits.
+TEST(Import, AnImportFileThatCannotBeReadLeavesTheOldDatabase) {
+    for (const bool databaseChosenInstead : {false, true}) {
+        ImportSession t;
+        const std::string path = t.dir.write("quotes/q.csv", test::QuoteLines(3, 5));
+        ImportText(t, path);
+        const std::string db = t.s.HistoryDbPath;
+        const std::vector<std::string> tables = test::Tables(db);
+        ASSERT_EQ(tables.size(), 6u);
+
+        const ColumnAnalysis a = AnalyzeImportFile(t.s, t.s.ImportPath);
+        const auto mapping = AcceptColumnEntries({"2", "3", "4", "5"}, a.ColumnTypes, t.s.Regional);
+        ASSERT_TRUE(mapping);
+        if (databaseChosenInstead) {
+            t.s.ImportPath.clear();
+            t.s.HistoryDbPath = db;
+            DerivePaths(t.s);
+        } else {
+            std::filesystem::remove(path);
+        }
+        EXPECT_THROW(RunImport(t.s, *mapping), FileError) << databaseChosenInstead;
+        EXPECT_EQ(test::Tables(db), tables) << databaseChosenInstead;
+    }
 }
 
 // The chain done in memory on the loaded rows and the chain of statements run on the
