@@ -112,7 +112,10 @@ int DemoImportStep(CliContext& ctx, const std::string& folder, std::string& hist
     }
     // The sample is copied into the working folder, so that History.mdb and the results
     // are made there and the program's folder stays as it is.
-    fs::create_directories(folder, ec);
+    if (!fs::create_directories(folder, ec) && ec) {
+        std::fprintf(stderr, "korvalin-cli: cannot create the folder %s: %s\n", folder.c_str(), ec.message().c_str());
+        return kExitFatal;
+    }
     const std::string copy = (fs::absolute(folder, ec) / kDemoSampleFile).lexically_normal().string();
     fs::copy_file(sample, copy, fs::copy_options::overwrite_existing, ec);
     if (ec) {

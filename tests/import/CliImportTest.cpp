@@ -42,5 +42,15 @@ TEST(CliImport, PreviewThenImportAndTheFatalEnd) {
     EXPECT_EQ(RunCli({"import", dir.file("missing.csv")}).status, 1);
 }
 
+// A working folder that cannot be made is named with the reason, not taken for a copy that failed.
+TEST(CliDemo, AWorkingFolderThatCannotBeMadeIsReported) {
+    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
+    test::TempDir dir;
+    const std::string file = dir.write("plain", "x");
+    const CliRun run = RunCli({"demo", file + "/demo"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("cannot create the folder " + file + "/demo: Not a directory"), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace korvalin
