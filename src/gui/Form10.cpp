@@ -198,12 +198,18 @@ QVariant SplitsEventsModel::Stored(const QString& text, int column, bool& ok) co
         if (v->isNumber()) return v->number;
         return Q(v->text);
     }
-    return text;
+    if (const auto symbol = splits::ParseSymbol(typed)) return Q(*symbol);
+    ok = false;
+    Fail(splits::kSymbolRefusedText);
+    return {};
 }
 
 bool SplitsEventsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || index.row() >= rowCount()) return false;
     const int column = index.column();
+    // An editor left without typing in an empty cell (of a new row) changes nothing.
+    if (value.toString().trimmed().isEmpty() && rows_[static_cast<size_t>(index.row())].values[column].isNull())
+        return false;
     bool ok = false;
     // Checked first: a refusal shows a message box, during which the rows may be read again.
     const QVariant stored = Stored(value.toString(), column, ok);

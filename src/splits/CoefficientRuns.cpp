@@ -1,6 +1,12 @@
 #include "splits/CoefficientRuns.h"
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
 #include "db/Database.h"
+#include "shell/Errors.h"
+#include "splits/SplitsText.h"
 
 namespace korvalin::splits {
 
@@ -30,6 +36,32 @@ void CoefficientRuns::Apply(db::Database& db) const {
         update.bind(3, r.last);
         update.run();
     }
+}
+
+bool OutOfRangeCoefficient::OutOfRange(double coefficient) {
+    return !(std::fabs(coefficient) <= std::numeric_limits<float>::max()) || db::ToSingle(coefficient) == 0.0;
+}
+
+void OutOfRangeCoefficient::Note(const std::string& symbol, std::int64_t rowid, double coefficient) {
+    if (found()) return;
+    symbol_ = symbol;
+    rowid_ = rowid;
+    coefficient_ = coefficient;
+}
+
+void OutOfRangeCoefficient::Refuse(db::Database& db, const char* savepoint, const char* factors,
+                                   const RegionalSettings& rs) const {
+    std::string day;
+    {
+        db::Statement tradeDate = db.prepare("SELECT TradeDate FROM History WHERE rowid = ?");
+        tradeDate.bind(1, rowid_);
+        if (tradeDate.step()) day = LogTradeDateText(tradeDate.columnValue(0), rs);
+    }
+    db.execute(std::string("ROLLBACK TO ") + savepoint);
+    char value[32];
+    std::snprintf(value, sizeof value, "%.7g", coefficient_);
+    throw ArithmeticError(err::Overflow, "the split coefficient of " + symbol_ + " on " + day + ", the product of " +
+                                             factors + ", would be " + value + ", beyond single precision");
 }
 
 }  // namespace korvalin::splits

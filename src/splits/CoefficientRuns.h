@@ -4,7 +4,10 @@
 // instead of one per row.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "shell/RegionalSettings.h"
 
 namespace korvalin::db {
 class Database;
@@ -27,6 +30,26 @@ private:
     };
     std::vector<Run> runs_;
     size_t rows_ = 0;
+};
+
+// The first row of a walk whose coefficient, a product of split factors, is beyond single
+// precision: stored it would be an infinity or a 0 and break every price of the stock.
+class OutOfRangeCoefficient {
+public:
+    static bool OutOfRange(double coefficient);
+    // Remembers the row unless an earlier one is remembered already.
+    void Note(const std::string& symbol, std::int64_t rowid, double coefficient);
+    bool found() const { return rowid_ != 0; }
+    void clear() { rowid_ = 0; }
+    // Rolls the command's changes back to `savepoint` and fails as an overflow naming the
+    // stock and day; `factors` says where the factors come from.
+    [[noreturn]] void Refuse(db::Database& db, const char* savepoint, const char* factors,
+                             const RegionalSettings& rs) const;
+
+private:
+    std::string symbol_;
+    std::int64_t rowid_ = 0;
+    double coefficient_ = 0.0;
 };
 
 }  // namespace korvalin::splits

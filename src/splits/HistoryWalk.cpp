@@ -12,9 +12,13 @@ namespace korvalin::splits {
 
 namespace {
 
+// A column named with its table: SQLite takes an unknown bare "Name" for the text 'Name',
+// so a History without one of the columns would be walked as if every value were 0.
+std::string Column(const std::string& name) { return db::QuoteName(history::kHistory) + "." + db::QuoteName(name); }
+
 std::string SelectList(const WalkSpec& spec) {
-    std::string sql = "SELECT rowid, " + db::QuoteName(history::kSymbol) + ", " + db::QuoteName(spec.dayColumn);
-    for (const auto& c : spec.valueColumns) sql += ", " + db::QuoteName(c);
+    std::string sql = "SELECT rowid, " + Column(history::kSymbol) + ", " + Column(spec.dayColumn);
+    for (const auto& c : spec.valueColumns) sql += ", " + Column(c);
     return sql + " FROM " + db::QuoteName(history::kHistory);
 }
 
@@ -33,8 +37,8 @@ WalkRow ReadRow(const db::Statement& st, size_t valueCount) {
 }
 
 bool WalkSorted(db::Database& db, const WalkSpec& spec, const WalkVisitor& visit) {
-    db::Statement st = db.prepare(SelectList(spec) + " ORDER BY " + db::QuoteName(history::kSymbol) + " ASC, " +
-                                  db::QuoteName(spec.dayColumn) + " DESC");
+    db::Statement st =
+        db.prepare(SelectList(spec) + " ORDER BY " + Column(history::kSymbol) + " ASC, " + Column(spec.dayColumn) + " DESC");
     std::string previous;
     bool first = true;
     while (st.step()) {

@@ -21,9 +21,11 @@ constexpr const char* kApplyEvents =
     " UPDATE History SET SplitsCoef=CSng(SplitsEvents.SplitsCoef) FROM SplitsEvents "
     " WHERE History.Symbol=SplitsEvents.Symbol "
     " AND History.TradeDate=SplitsEvents.TradeDate; ";
+// Also a factor beyond single precision: CSng would store it as an infinity or a 0.
 constexpr const char* kBadEvents =
     "SELECT Symbol, TradeDate, SplitsCoef FROM SplitsEvents "
     "WHERE SplitsCoef IS NULL OR typeof(SplitsCoef) NOT IN ('integer', 'real') OR NOT (SplitsCoef > 0) "
+    "OR SplitsCoef > 3.4028234663852886e38 OR NOT (CSng(SplitsCoef) > 0) "
     "ORDER BY rowid LIMIT 1";
 constexpr const char* kTradeDateOfRow = "SELECT TradeDate FROM History WHERE rowid = ?";
 
@@ -39,10 +41,11 @@ void CheckEventFactors(db::Database& db, const RegionalSettings& rs) {
     db::Statement bad = db.prepare(kBadEvents);
     if (!bad.step()) return;
     const db::Value factor = bad.columnValue(2);
-    throw Error(err::InvalidArgument, "The split factor of " + bad.columnText(0) + " on " +
-                                          LogTradeDateText(bad.columnValue(1), rs) + " in SplitsEvents is " +
-                                          (factor.isNull() ? std::string("empty") : "'" + factor.asText() + "'") +
-                                          ", not a positive number.");
+    const bool positive = factor.isNumber() && factor.number > 0;
+    throw Error(err::InvalidArgument,
+                "The split factor of " + bad.columnText(0) + " on " + LogTradeDateText(bad.columnValue(1), rs) +
+                    " in SplitsEvents is " + (factor.isNull() ? std::string("empty") : "'" + factor.asText() + "'") +
+                    (positive ? ", beyond the range of a split coefficient." : ", not a positive number."));
 }
 
 }  // namespace
@@ -57,18 +60,22 @@ long UpdateSplitsCoefficients(Session& s, const std::string& databasePath) {
     s.ErrorPosition = kUpdateSplitsPosition;
     db::Database db = db::Database::Open(databasePath);
     CheckEventFactors(db, s.Regional);
+    // A coefficient out of range is refused with History as it was.
+    db.execute("SAVEPOINT UpdateSplits");
     db.execute(kResetCoefficients);
     db.execute(kApplyEvents);
 
     const WalkSpec spec{history::kTradeDate, {history::kSplitsCoef}};
     CoefficientRuns runs;
     long rows = 0;
+    OutOfRangeCoefficient outOfRange;
     for (WalkMode mode : {WalkMode::StorageOrder, WalkMode::Sorted}) {
         runs = CoefficientRuns{};
         rows = 0;
+        outOfRange.clear();
         ProgressBegin(s, RowCount(db));
         double cumulative = 1.0;
-        const bool complete = WalkHistory(db, spec, mode, [&](const std::string&, bool newStock, const WalkRow& row) {
+        const bool complete = WalkHistory(db, spec, mode, [&](const std::string& symbol, bool newStock, const WalkRow& row) {
             ProgressStep(s);
             ++rows;
             if (newStock) {
@@ -76,11 +83,17 @@ long UpdateSplitsCoefficients(Session& s, const std::string& databasePath) {
                 return;
             }
             cumulative = row.a * cumulative;
+            if (OutOfRangeCoefficient::OutOfRange(cumulative)) {
+                outOfRange.Note(symbol, row.rowid, cumulative);
+                return;
+            }
             const double stored = db::ToSingle(cumulative);
             if (row.aNull || stored != row.a) runs.Add(row.rowid, stored);
         });
         if (complete) break;
     }
+    if (outOfRange.found())
+        outOfRange.Refuse(db, "UpdateSplits", "the stock's factors in SplitsEvents", s.Regional);
     runs.Apply(db);
     db.close();
     ProgressEnd(s);

@@ -35,6 +35,7 @@ struct WalkResult {
     std::vector<Found> events;
     std::vector<Found> pseudoSplits;
     CoefficientRuns runs;
+    OutOfRangeCoefficient outOfRange;
     long rows = 0;
 };
 
@@ -62,6 +63,8 @@ SplitEstimate EstimateSplits(Session& s, const std::string& databasePath) {
     s.ErrorPosition = kEstimateSplitsPosition;
 
     db::Database db = db::Database::Open(databasePath);
+    // A coefficient out of range is refused with the events and coefficients as they were.
+    db.execute("SAVEPOINT EstimateSplits");
     db.execute(kDeleteEvents);
     ProgressStep(s);
     db.execute(kResetCoefficients);
@@ -90,7 +93,10 @@ SplitEstimate EstimateSplits(Session& s, const std::string& databasePath) {
                 if (candidate.pseudo) result.pseudoSplits.push_back({symbol, row.rowid, 0.0, doubledRatio / 2.0, volumeRatio});
                 const double factor = candidate.halves * 0.5;
                 cumulative = factor * cumulative;
-                if (cumulative > 1.1) result.runs.Add(row.rowid, db::ToSingle(cumulative));
+                if (OutOfRangeCoefficient::OutOfRange(cumulative))
+                    result.outOfRange.Note(symbol, row.rowid, cumulative);
+                else if (cumulative > 1.1)
+                    result.runs.Add(row.rowid, db::ToSingle(cumulative));
                 if (factor > 1.1) result.events.push_back({symbol, row.rowid, factor, 0.0, 0.0});
             } else {
                 cumulative = 1.0;
@@ -100,6 +106,8 @@ SplitEstimate EstimateSplits(Session& s, const std::string& databasePath) {
         });
         if (complete) break;
     }
+    if (result.outOfRange.found())
+        result.outOfRange.Refuse(db, "EstimateSplits", "the split factors estimated for the stock", s.Regional);
 
     db::Statement tradeDate = db.prepare(kTradeDateOfRow);
     auto tradeDateOf = [&](std::int64_t rowid) {

@@ -26,9 +26,11 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 db::TypeCode TradeDateType(db::Database& db) {
-    for (const auto& c : db.columns(history::kSplitsEvents))
+    const auto columns = db.columns(history::kSplitsEvents);
+    for (const auto& c : columns)
         if (SameName(c.name, history::kTradeDate)) return c.type;
-    throw DbError(db::SqliteErrorBase + 1, "no such table: SplitsEvents");
+    throw DbError(db::SqliteErrorBase + 1, columns.empty() ? "no such table: SplitsEvents"
+                                                           : "no such column: SplitsEvents.TradeDate");
 }
 
 }  // namespace
@@ -56,11 +58,19 @@ std::optional<db::Value> ParseTradeDate(const std::string& text, db::TypeCode co
         case db::TypeCode::Text:
             break;
     }
-    return db::Value::Text(text);
+    if (typed.empty()) return std::nullopt;
+    return db::Value::Text(typed);
+}
+
+std::optional<std::string> ParseSymbol(const std::string& text) {
+    std::string symbol = Trimmed(text);
+    if (symbol.empty()) return std::nullopt;
+    return symbol;
 }
 
 std::string TradeDateRefusedText(const std::string& text, db::TypeCode columnType) {
-    return "'" + text + "'" + (columnType == db::TypeCode::Date ? kDateRefusedText : kNumberRefusedText);
+    const bool number = columnType != db::TypeCode::Date && columnType != db::TypeCode::Text;
+    return "'" + text + "'" + (number ? kNumberRefusedText : kDateRefusedText);
 }
 
 db::TypeCode EventsTradeDateType(const std::string& databasePath) {
@@ -70,6 +80,8 @@ db::TypeCode EventsTradeDateType(const std::string& databasePath) {
 
 EventEdit SetSplitsEvent(const std::string& databasePath, const std::string& symbol, const std::string& dateText,
                          const std::string& factorText, const RegionalSettings& rs) {
+    const auto stock = ParseSymbol(symbol);
+    if (!stock) return {true, kSymbolRefusedText, 0};
     db::Database db = db::Database::Open(databasePath);
     const db::TypeCode type = TradeDateType(db);
     const auto date = ParseTradeDate(dateText, type, rs);
@@ -77,11 +89,11 @@ EventEdit SetSplitsEvent(const std::string& databasePath, const std::string& sym
     const auto factor = ParseSplitFactor(factorText, rs);
     if (!factor) return {true, kFactorRefusedText, 0};
     db.execute("UPDATE SplitsEvents SET SplitsCoef = ? WHERE Symbol = ? AND TradeDate = ?",
-               {db::Value::Number(*factor), db::Value::Text(symbol), *date});
+               {db::Value::Number(*factor), db::Value::Text(*stock), *date});
     long rows = static_cast<long>(sqlite3_changes(db.handle()));
     if (rows == 0) {
         db.execute("INSERT INTO SplitsEvents (Symbol, TradeDate, SplitsCoef) VALUES (?, ?, ?)",
-                   {db::Value::Text(symbol), *date, db::Value::Number(*factor)});
+                   {db::Value::Text(*stock), *date, db::Value::Number(*factor)});
         rows = 1;
     }
     db.close();
@@ -90,11 +102,13 @@ EventEdit SetSplitsEvent(const std::string& databasePath, const std::string& sym
 
 EventEdit DeleteSplitsEvent(const std::string& databasePath, const std::string& symbol, const std::string& dateText,
                             const RegionalSettings& rs) {
+    const auto stock = ParseSymbol(symbol);
+    if (!stock) return {true, kSymbolRefusedText, 0};
     db::Database db = db::Database::Open(databasePath);
     const db::TypeCode type = TradeDateType(db);
     const auto date = ParseTradeDate(dateText, type, rs);
     if (!date) return {true, TradeDateRefusedText(dateText, type), 0};
-    db.execute("DELETE FROM SplitsEvents WHERE Symbol = ? AND TradeDate = ?", {db::Value::Text(symbol), *date});
+    db.execute("DELETE FROM SplitsEvents WHERE Symbol = ? AND TradeDate = ?", {db::Value::Text(*stock), *date});
     const long rows = static_cast<long>(sqlite3_changes(db.handle()));
     db.close();
     return {false, {}, rows};

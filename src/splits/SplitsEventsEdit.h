@@ -17,13 +17,19 @@ namespace korvalin::splits {
 inline constexpr const char* kFactorRefusedText = "The split factor must be a positive number.";
 inline constexpr const char* kDateRefusedText = " is not a date.";
 inline constexpr const char* kNumberRefusedText = " is not a number.";
+inline constexpr const char* kSymbolRefusedText = "The split event needs a stock symbol.";
+
+// The stock symbol typed by a user, without the blanks around it (the import trims them off
+// every symbol, so an event typed with them would match no row); nullopt when it is empty.
+std::optional<std::string> ParseSymbol(const std::string& text);
 
 // The factor typed by a user, rounded to single precision as SplitsEvents stores it;
 // nullopt when it is not a positive number.
 std::optional<double> ParseSplitFactor(const std::string& text, const RegionalSettings& rs);
 
 // A trade date typed by a user, as a column of the given type stores it: a date as ISO
-// text, a number for DOUBLE, the text itself for TEXT. nullopt when it does not read.
+// text, a number for DOUBLE, the text without the blanks around it for TEXT. nullopt when
+// it does not read (or is empty).
 std::optional<db::Value> ParseTradeDate(const std::string& text, db::TypeCode columnType, const RegionalSettings& rs);
 // The message for a trade date that does not read as the column's type.
 std::string TradeDateRefusedText(const std::string& text, db::TypeCode columnType);

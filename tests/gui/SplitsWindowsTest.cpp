@@ -179,7 +179,7 @@ TEST(Form10, AddChangeAndDeleteRowsInTheTable) {
     // A new estimation replaces the rows; the open grid reads them again.
     submenu->findChild<QPushButton*>("Command3")->click();
     ASSERT_EQ(model->rowCount(), 1);
-    EXPECT_EQ(model->data(model->index(0, 0)).toString(), "AAA");
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), "AAA");
     form->findChild<QPushButton*>("Command1")->click();
     EXPECT_FALSE(form->isVisible());
 }
@@ -213,6 +213,31 @@ TEST(Form10, AGridLeftOpenFollowsANewImportOfItsDatabase) {
     QTest::qWait(20);
     EXPECT_TRUE(form.isNull());
     EXPECT_FALSE(std::filesystem::exists(w.session.HistoryDbPath));
+}
+
+// A symbol typed with blanks around it is stored without them (else it would match no row
+// of History); an empty symbol is refused; leaving an empty cell of a new row untyped says
+// nothing.
+TEST(Form10, SymbolsAreStoredWithoutBlanksAndNeverEmpty) {
+    SplitsWindows w;
+    splits::EstimateSplits(w.session, w.session.HistoryDbPath);
+    Form10 form(w.session, w.menu.get(), nullptr);
+    auto* model = form.model();
+    const int r = model->AddRow();
+    EXPECT_FALSE(model->setData(model->index(r, 0), ""));
+    EXPECT_FALSE(model->setData(model->index(r, 1), " "));
+    EXPECT_TRUE(w.ui.messages.empty());
+    EXPECT_TRUE(model->setData(model->index(r, 0), "  BBB "));
+    EXPECT_TRUE(model->setData(model->index(r, 1), "1/2/2024"));
+    EXPECT_TRUE(model->setData(model->index(r, 2), "2"));
+    EXPECT_TRUE(model->setData(model->index(0, 0), "AAA\t"));
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-01|2", "BBB|2024-01-02|2"}));
+
+    EXPECT_FALSE(model->setData(model->index(0, 0), "  "));
+    ASSERT_EQ(w.ui.messages.size(), 1u);
+    EXPECT_EQ(w.ui.messages[0].text, "The split event needs a stock symbol.");
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), "AAA");
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-01|2", "BBB|2024-01-02|2"}));
 }
 
 TEST(Form10, NumericTradeDatesAreStoredAsNumbers) {

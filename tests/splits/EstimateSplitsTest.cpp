@@ -2,6 +2,7 @@
 
 #include "SplitsTestSupport.h"
 #include "db/Database.h"
+#include "shell/Errors.h"
 #include "splits/SplitEstimation.h"
 
 namespace korvalin {
@@ -116,6 +117,31 @@ TEST(EstimateSplits, AnEmptyFirstSymbolStartsAStock) {
     EstimateSplits(t.session, t.dbPath);
     EXPECT_TRUE(Events(t.dbPath).empty());
     EXPECT_TRUE(Coefficients(t.dbPath).empty());
+}
+
+// Ten price falls of 10000 times (each a split by the rule) make a coefficient of 1e40 for
+// the oldest day, beyond single precision: refused, with the events and coefficients kept.
+TEST(EstimateSplits, ACoefficientBeyondSinglePrecisionIsRefusedAndChangesNothing) {
+    test::SplitsTestSession t;
+    std::vector<test::QuoteRow> rows;
+    std::vector<double> prices, volumes(20, 1000);
+    for (int i = 0; i < 10; ++i) prices.insert(prices.end(), {10000, 1});
+    AddStock(rows, "FLIP", prices, volumes);
+    test::MakeHistoryDb(t.dbPath, rows);
+    {
+        db::Database db = db::Database::Open(t.dbPath);
+        db.execute("INSERT INTO SplitsEvents VALUES ('FLIP', '2024-01-19', 2)");
+        db.execute("UPDATE History SET SplitsCoef = 2 WHERE DateNum = 19");
+    }
+    try {
+        EstimateSplits(t.session, t.dbPath);
+        ADD_FAILURE() << "a coefficient of 1e40 was stored";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::Overflow);
+        EXPECT_NE(std::string(e.description()).find("FLIP on 1/1/2024"), std::string::npos) << e.description();
+    }
+    EXPECT_EQ(Events(t.dbPath), (std::vector<std::string>{"FLIP|2024-01-19|2"}));
+    EXPECT_EQ(Coefficients(t.dbPath), (std::vector<std::string>{"FLIP 19 2"}));
 }
 
 // History rows stored out of symbol and day order give the same result as ordered ones.

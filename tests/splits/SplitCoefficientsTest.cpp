@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "SplitsTestSupport.h"
 #include "db/Database.h"
+#include "shell/Errors.h"
 #include "splits/SplitCoefficients.h"
 #include "splits/SplitEstimation.h"
 
@@ -137,7 +140,8 @@ TEST(SplitsList, TypedFactorsAreListedAsTyped) {
 }
 
 TEST(SplitCoefficients, UpdateRefusesAFactorThatIsNotPositiveAndChangesNothing) {
-    for (const char* bad : {"0", "-2", "NULL", "'abc'"}) {
+    // 1e-50 and 1e39 are positive, but no single-precision factor: stored as 0 or infinity.
+    for (const char* bad : {"0", "-2", "NULL", "'abc'", "1e-50", "1e39"}) {
         test::SplitsTestSession t;
         test::MakeHistoryDb(t.dbPath, TwoSplitStock());
         EstimateSplits(t.session, t.dbPath);
@@ -150,6 +154,52 @@ TEST(SplitCoefficients, UpdateRefusesAFactorThatIsNotPositiveAndChangesNothing) 
             EXPECT_NE(std::string(e.description()).find("PLAIN on 1/2/2024"), std::string::npos) << e.description();
         }
         EXPECT_EQ(Coefficients(t.dbPath), estimated) << bad;
+    }
+}
+
+// Factors each within single precision whose product is not: History would get 0 (every
+// older price divided by zero later) or an infinity. Refused, with History as it was.
+TEST(SplitCoefficients, UpdateRefusesAProductBeyondSinglePrecisionAndChangesNothing) {
+    for (const char* factor : {"1e30", "1e-30"}) {
+        test::SplitsTestSession t;
+        test::MakeHistoryDb(t.dbPath, TwoSplitStock());
+        EstimateSplits(t.session, t.dbPath);
+        const auto estimated = Coefficients(t.dbPath);
+        Execute(t.dbPath, std::string("INSERT INTO SplitsEvents VALUES ('PLAIN', '2024-01-02', ") + factor +
+                              "), ('PLAIN', '2024-01-01', " + factor + ")");
+        try {
+            UpdateSplitsCoefficients(t.session, t.dbPath);
+            ADD_FAILURE() << "factors " << factor << " were applied";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), err::Overflow);
+            EXPECT_NE(std::string(e.description()).find("PLAIN on 1/1/2024"), std::string::npos) << e.description();
+        }
+        EXPECT_EQ(Coefficients(t.dbPath), estimated) << factor;
+        EXPECT_EQ(test::Events(t.dbPath).size(), 4u);
+    }
+}
+
+// A History made by another tool without one of the columns a command reads: SQLite would
+// read a missing "Name" as the text 'Name', so the command would walk zeros and report
+// success.
+TEST(SplitCoefficients, AMissingHistoryColumnFailsInsteadOfReadingText) {
+    const std::pair<const char*, std::function<void(Session&, const std::string&)>> cases[] = {
+        {"Volume", [](Session& s, const std::string& p) { EstimateSplits(s, p); }},
+        {"SplitsCoef", [](Session& s, const std::string& p) { BuildSplitsList(s, p); }},
+        {"TradeDate", [](Session& s, const std::string& p) { BuildSplitsList(s, p); }},
+    };
+    for (const auto& [column, command] : cases) {
+        test::SplitsTestSession t;
+        test::MakeHistoryDb(t.dbPath, TwoSplitStock());
+        Execute(t.dbPath, std::string("ALTER TABLE History DROP COLUMN ") + column);
+        try {
+            command(t.session, t.dbPath);
+            ADD_FAILURE() << "History without " << column << " was walked";
+        } catch (const DbError& e) {
+            EXPECT_NE(std::string(e.description()).find(std::string("no such column: History.") + column),
+                      std::string::npos)
+                << e.description();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SplitsTestSupport.h"
+#include "splits/SplitCoefficients.h"
 #include "splits/SplitsEventsEdit.h"
 
 namespace korvalin {
@@ -8,6 +9,7 @@ namespace {
 
 using splits::DeleteSplitsEvent;
 using splits::SetSplitsEvent;
+using splits::UpdateSplitsCoefficients;
 
 TEST(SplitsEventsEdit, SetChangesOrInsertsAndDeleteRemoves) {
     test::SplitsTestSession t;
@@ -38,6 +40,35 @@ TEST(SplitsEventsEdit, SetChangesOrInsertsAndDeleteRemoves) {
     EXPECT_EQ(DeleteSplitsEvent(t.dbPath, "AAA", "02.01.2024", de).rows, 1);
     EXPECT_EQ(DeleteSplitsEvent(t.dbPath, "AAA", "02.01.2024", de).rows, 0);
     EXPECT_TRUE(test::Events(t.dbPath).empty());
+}
+
+// The import trims every symbol and text date it reads: typed with blanks around them, an
+// event would match no row of History and the update would pass it over without a word.
+TEST(SplitsEventsEdit, BlanksAroundSymbolAndTextDateAreDroppedAndEmptyOnesRefused) {
+    for (const db::TypeCode type : {db::TypeCode::Date, db::TypeCode::Text}) {
+        test::SplitsTestSession t;
+        std::vector<test::QuoteRow> rows;
+        test::AddStock(rows, "AAA", {10, 10, 10}, {1, 1, 1}, type);
+        test::MakeHistoryDb(t.dbPath, rows, type);
+        const std::string day = test::DayText(2, type);
+        const RegionalSettings rs;
+        EXPECT_FALSE(SetSplitsEvent(t.dbPath, "  AAA ", " " + day + " ", "2", rs).refused);
+        EXPECT_EQ(test::Events(t.dbPath), (std::vector<std::string>{"AAA|" + day + "|2"}));
+        UpdateSplitsCoefficients(t.session, t.dbPath);
+        EXPECT_EQ(test::Coefficients(t.dbPath), (std::vector<std::string>{"AAA 1 2", "AAA 2 2"}));
+
+        for (const auto& [symbol, date, message] :
+             {std::tuple{"", day.c_str(), "The split event needs a stock symbol."},
+              std::tuple{" \t ", day.c_str(), "The split event needs a stock symbol."},
+              std::tuple{"AAA", "  ", "'  ' is not a date."}}) {
+            const auto r = SetSplitsEvent(t.dbPath, symbol, date, "3", rs);
+            EXPECT_TRUE(r.refused) << "[" << symbol << "] [" << date << "]";
+            EXPECT_EQ(r.message, message);
+            EXPECT_EQ(DeleteSplitsEvent(t.dbPath, symbol, date, rs).message, message);
+        }
+        EXPECT_EQ(DeleteSplitsEvent(t.dbPath, " AAA", day + " ", rs).rows, 1);
+        EXPECT_TRUE(test::Events(t.dbPath).empty());
+    }
 }
 
 TEST(SplitsEventsEdit, NumericTradeDatesAreStoredAsNumbers) {
