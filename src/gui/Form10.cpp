@@ -94,7 +94,14 @@ void SplitsEventsModel::Open() {
     bool found = false;
     {
         QSqlQuery info(db);
-        info.exec("PRAGMA table_info(SplitsEvents)");
+        // A file locked by another program fails here: that is not a missing table.
+        if (!info.exec("PRAGMA table_info(SplitsEvents)")) {
+            const QSqlError e = info.lastError();
+            info = QSqlQuery();
+            db = QSqlDatabase();
+            Close();
+            ThrowSqlError(e, "SplitsEvents");
+        }
         while (info.next()) {
             found = true;
             if (info.value(1).toString().compare(history::kTradeDate, Qt::CaseInsensitive) == 0)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include <QApplication>
@@ -125,6 +126,22 @@ TEST(Form7, AFailureIsShownWithItsNumberAndTheProgramGoesOn) {
     EXPECT_EQ(w.menu->findChild<Form10*>(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(w.session.HistoryDbPath));
     EXPECT_TRUE(submenu->findChild<QPushButton*>("Command3")->isEnabled());
+}
+
+// A History.mdb that is no SQLite database (an Access file, say) is reported as such, not as
+// a database without SplitsEvents.
+TEST(Form10, AFileThatIsNoDatabaseIsNamedSo) {
+    SplitsWindows w;
+    {
+        std::FILE* f = std::fopen(w.session.HistoryDbPath.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(std::string(4096, 'x').c_str(), f);
+        std::fclose(f);
+    }
+    w.OpenSubmenu()->findChild<QPushButton*>("Command6")->click();
+    EXPECT_EQ(w.menu->findChild<Form10*>(), nullptr);
+    ASSERT_EQ(w.ui.messages.size(), 1u);
+    EXPECT_TRUE(w.ui.messages[0].text.starts_with("Run-time error '20026':")) << w.ui.messages[0].text;
 }
 
 TEST(Form10, AddChangeAndDeleteRowsInTheTable) {
