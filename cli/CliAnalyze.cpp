@@ -79,7 +79,8 @@ long ResolveDay(Session& s, const std::string& text, bool from) {
     return found;
 }
 
-// "FROM:TO" as two DateNums; false with a message when either is no day of the history.
+// "FROM:TO" as two DateNums; false with a message when either is no day of the history
+// or no trading day lies from FROM to TO.
 bool ResolveRange(Session& s, const std::string& text, const char* option, long& first, long& last) {
     const auto colon = text.find(':');
     if (colon == std::string::npos) {
@@ -92,6 +93,12 @@ bool ResolveRange(Session& s, const std::string& text, const char* option, long&
         const TradingCalendar& c = s.Analysis.Calendar;
         Refuse(std::string(option) + " " + text + ": no trading days of the history (DateNum " +
                std::to_string(c.lowerDateNum) + " to " + std::to_string(c.upperDateNum) + ")");
+        return false;
+    }
+    // A reversed range, or one between two trading days, names no window: the dialog's
+    // corrections would quietly make one of MinWindowDays elsewhere.
+    if (first > last) {
+        Refuse(std::string(option) + " " + text + ": no trading day lies from FROM to TO");
         return false;
     }
     return true;

@@ -75,6 +75,13 @@ void AnalyzeMarket(Session& s) {
 void AnalyzeMarketSteps(Session& s) {
     AnalysisState& a = s.Analysis;
     ProgressReset(s);
+    // A quote is stored only in a row below DayCapacity; a longer displayed window would
+    // lose its last days and read past the columns. Failing before the results folder is
+    // touched keeps the earlier results.
+    if (a.Windows.DayCount >= a.Matrices.DayCapacity)
+        throw Error(err::SubscriptOutOfRange, StandardErrorDescription(err::SubscriptOutOfRange) + " (" +
+                                                  std::to_string(a.Windows.DayCount) + " displayed trading days, at most " +
+                                                  std::to_string(std::max(a.Matrices.DayCapacity - 1, 0)) + ")");
 
     const TrendParameters trend = ChooseTrendParameters(a.Windows.AnalyzeTo - a.Windows.AnalyzeFrom + 1);
     a.TrendTermCount = trend.termCount;

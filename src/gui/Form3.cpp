@@ -12,6 +12,8 @@
 
 #include "analysis/AnalyzeMarket.h"
 #include "gui/Form5.h"
+#include "setup/Calendar.h"
+#include "shell/MainMenu.h"
 #include "shell/Session.h"
 
 namespace korvalin::gui {
@@ -59,7 +61,12 @@ QPushButton* Button(const char* text, const char* name, QWidget* parent) {
 }  // namespace
 
 Form3::Form3(Session& session, Form5& menu)
-    : QWidget(&menu, Qt::Window), session_(session), menu_(menu), parameters_(session) {
+    : QWidget(&menu, Qt::Window),
+      session_(session),
+      menu_(menu),
+      parameters_(session),
+      historyDbPath_(session.HistoryDbPath),
+      calendar_(session.Analysis.Calendar) {
     setObjectName("Form3");
     setWindowTitle(kForm3Caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -193,14 +200,30 @@ void Form3::Refresh() {
 }
 
 void Form3::OnContinue() {
+    // An import or another run is under way (this button stays usable meanwhile).
+    if (menu_.busy()) return;
     // The window is gone once the analysis lets events run, so only locals are used after close().
     Session& session = session_;
     Form5& menu = menu_;
-    parameters_.StoreWindows(session);
+    const ProcessingParameters chosen = parameters_;
+    const std::string historyDbPath = historyDbPath_;
+    const TradingCalendar calendar = calendar_;
     close();
     menu.update();
     bool finished = false;
     menu.RunLongOperation([&] {
+        // The history may have been replaced or another one selected meanwhile: its
+        // calendar is read again and must be the one the days were chosen on.
+        bool unchanged = session.HistoryDbPath == historyDbPath;
+        if (unchanged) {
+            LoadCalendar(session);
+            unchanged = session.Analysis.Calendar == calendar;
+        }
+        if (!unchanged) {
+            ShowWarning(session, kHistoryChangedText);
+            return;
+        }
+        chosen.StoreWindows(session);
         RunAnalysis(session);
         finished = true;
     });

@@ -2,7 +2,9 @@
 #include <QWidget>
 
 #include <array>
+#include <string>
 
+#include "setup/AnalysisState.h"
 #include "setup/ProcessingParameters.h"
 
 class QButtonGroup;
@@ -41,8 +43,17 @@ private:
     std::array<QLineEdit*, 7> texts_{};
     QButtonGroup* options_ = nullptr;
     bool refreshing_ = false;
+    // The history the days were chosen on: a run on another one would take days and a
+    // stock capacity that do not belong to it.
+    std::string historyDbPath_;
+    TradingCalendar calendar_;
 };
 
 inline constexpr const char* kForm3Caption = "Korvalin - processing parameters dialog.";
+// "Continue" after the historical data were imported anew or another History.mdb was
+// selected while the dialog was open.
+inline constexpr const char* kHistoryChangedText =
+    "The historical data have changed since the processing parameters dialog was opened. Start the stock market "
+    "analysis again, please!";
 
 }  // namespace korvalin::gui

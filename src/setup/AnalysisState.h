@@ -17,6 +17,8 @@ struct TradingCalendar {
     long HistorySymbolCount = 0;
     std::vector<std::string> TradeDateTexts;  // index 1 .. upper + 10 (index 0 unused)
     bool HistoryEmpty = false;                // History holds no row, so no DateNum range exists
+
+    bool operator==(const TradingCalendar&) const = default;
 };
 
 struct AnalysisWindows {

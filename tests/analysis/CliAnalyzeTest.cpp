@@ -73,6 +73,25 @@ TEST(CliAnalyze, RefusalsAndFailures) {
     EXPECT_EQ(RunCli({"analyze", folder, "--money-filter", "4"}).status, 1);
     EXPECT_EQ(RunCli({"analyze", f.dir.file("nowhere")}).status, 1);
 
+    // A reversed range, or one between two trading days (2024-01-10 has no quote), names
+    // no window: refused, not corrected into five days somewhere else.
+    {
+        auto rows = Market(20);
+        std::erase_if(rows, [](const test::QuoteRow& r) { return r.date == test::DayDate(10); });
+        test::AnalysisFixture gap(rows);
+        const std::string gapFolder = gap.dir.path().string();
+        const std::vector<std::string> ranges[] = {{"--display", "15:5"},
+                                                   {"--display", "2024-01-16:2024-01-04"},
+                                                   {"--analyze", "2024-01-10:2024-01-10"}};
+        for (const auto& range : ranges) {
+            const CliRun run = RunCli({"analyze", gapFolder, range[0], range[1]}, true);
+            EXPECT_EQ(run.status, 1) << range[1] << run.out;
+            EXPECT_TRUE(Has(run, range[0] + " " + range[1] + ": no trading day lies from FROM to TO")) << run.out;
+            EXPECT_FALSE(std::filesystem::exists(gap.session.ResultsDir)) << range[1];
+        }
+        EXPECT_EQ(RunCli({"analyze", gapFolder, "--analyze", "2024-01-09:2024-01-11"}).status, 0);
+    }
+
     test::AnalysisFixture shortHistory(Market(4));
     EXPECT_EQ(RunCli({"analyze", shortHistory.dir.path().string()}).status, 1);
 

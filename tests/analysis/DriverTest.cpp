@@ -100,5 +100,37 @@ TEST(AnalyzeMarket, AFailureEndsTheRunWithTheFatalReportAndItsPosition) {
     EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM Quality").field("n").number, 1);
 }
 
+TEST(AnalyzeMarket, ADisplayedWindowBeyondTheMatrixRowsFailsBeforeTouchingTheResults) {
+    // Quotes go only into rows below DayCapacity (at most 30000): 29999 displayed days
+    // are the most a run can take whole.
+    std::vector<double> prices;
+    for (int d = 1; d <= 30000; ++d) prices.push_back(10.0 + d * 0.001);
+    test::AnalysisFixture f(test::Quotes("AAA", prices, {}));
+
+    f.SetWindows(1, 29999, 1, 40);
+    AnalyzeMarket(f.session);
+    {
+        auto db = db::Database::Open(f.session.ResultsDbPath);
+        const db::Value last = db.query("SELECT RelPrice FROM Relative WHERE DateNum = 29999").field("RelPrice");
+        EXPECT_FLOAT_EQ(static_cast<float>(last.number), static_cast<float>(100.0 * (10.0 + 29.999) / 10.001));
+        db.execute("CREATE TABLE Earlier (x INTEGER)");
+    }
+
+    f.SetWindows(1, 30000, 1, 40);
+    ASSERT_EQ(f.session.Analysis.Matrices.DayCapacity, 30000);
+    try {
+        AnalyzeMarket(f.session);
+        FAIL() << "the run did not end";
+    } catch (const test::ProgramEnded& e) {
+        EXPECT_EQ(e.status, 2);
+    }
+    ASSERT_FALSE(f.ui.messages.empty());
+    EXPECT_EQ(f.ui.messages.back().text,
+              "Korvalin error handler:\n\rPosition:  5  Error:  9   Subscript out of range (30000 displayed trading "
+              "days, at most 29999)");
+    auto db = db::Database::Open(f.session.ResultsDbPath);
+    EXPECT_TRUE(db.tableExists("Earlier"));
+}
+
 }  // namespace
 }  // namespace korvalin

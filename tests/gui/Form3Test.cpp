@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include <filesystem>
+#include <functional>
 
 #include "db/Database.h"
 #include "gui/Form3.h"
@@ -186,6 +187,83 @@ TEST(Form3, ContinueRunsTheAnalysisAndReportsItsEnd) {
     auto db = db::Database::Open(w.session.ResultsDbPath);
     EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM Quality").field("n").number, 2);
     EXPECT_EQ(w.session.Analysis.Matrices.StockCount, 2);
+    QApplication::processEvents();
+}
+
+// History.mdb at the window's path made anew with `stocks` stocks on `days` days.
+void ReplaceHistory(AnalysisWindow& w, int stocks, int days) {
+    std::filesystem::remove(w.session.HistoryDbPath);
+    std::vector<test::QuoteRow> rows;
+    for (int k = 0; k < stocks; ++k)
+        for (int d = 1; d <= days; ++d) rows.push_back({"S" + std::to_string(k), Day(d), 10.0 + d + k, 100.0});
+    test::MakeHistoryDb(w.session.HistoryDbPath, rows);
+}
+
+TEST(Form3, ContinueAfterTheHistoryChangedUnderTheOpenDialogWarnsAndRunsNothing) {
+    // Days chosen on one history must not run on another: a new import with more stocks
+    // or fewer days, or another History.mdb selected. The same data imported again is
+    // the same calendar and runs.
+    struct Case {
+        const char* what;
+        std::function<void(AnalysisWindow&)> change;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"more stocks", [](AnalysisWindow& w) { ReplaceHistory(w, 14, 30); }, false},
+        {"fewer days", [](AnalysisWindow& w) { ReplaceHistory(w, 2, 20); }, false},
+        {"another History.mdb",
+         [](AnalysisWindow& w) {
+             std::filesystem::create_directory(w.session.DataDir + "other");
+             std::filesystem::copy_file(w.session.HistoryDbPath, w.session.DataDir + "other/History.mdb");
+             w.session.DataDir += "other/";
+             w.session.HistoryDbPath = w.session.DataDir + "History.mdb";
+             w.session.ResultsDir = w.session.DataDir + "RESULTS/";
+             w.session.ResultsDbPath = w.session.ResultsDir + "Results.mdb";
+         },
+         false},
+        {"the same data again", [](AnalysisWindow& w) { ReplaceHistory(w, 2, 30); }, true},
+    };
+    for (const auto& c : cases) {
+        AnalysisWindow w(30);
+        w.session.Analysis.Windows = {7, 8, 2, 1, 2};
+        Form3* f = w.Command2();
+        ASSERT_NE(f, nullptr) << c.what;
+        c.change(w);
+        f->findChild<QPushButton*>("Command2")->click();
+        EXPECT_FALSE(f->isVisible()) << c.what;
+        ASSERT_FALSE(w.ui.messages.empty()) << c.what;
+        EXPECT_EQ(std::filesystem::exists(w.session.ResultsDbPath), c.runs) << c.what;
+        if (c.runs) {
+            EXPECT_EQ(w.ui.messages.back().text, kAnalysisDoneText) << c.what;
+            EXPECT_EQ(w.session.Analysis.Windows.DayCount, 30) << c.what;
+        } else {
+            EXPECT_EQ(w.ui.messages.back().text, kHistoryChangedText) << c.what;
+            EXPECT_EQ(w.ui.messages.back().title, "Warning message.") << c.what;
+            EXPECT_EQ(w.session.Analysis.Windows.DisplayFrom, 7) << c.what;
+            // Opened again, the dialog takes the new history.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            Form3* again = w.Command2();
+            ASSERT_NE(again, nullptr) << c.what;
+            again->findChild<QPushButton*>("Command2")->click();
+            EXPECT_EQ(w.ui.messages.back().text, kAnalysisDoneText) << c.what;
+            EXPECT_TRUE(std::filesystem::exists(w.session.ResultsDbPath)) << c.what;
+        }
+        QApplication::processEvents();
+    }
+}
+
+TEST(Form3, ContinueDuringAnotherLongOperationDoesNothing) {
+    // The dialog stays usable while an import runs from the main menu; a run started
+    // inside it would read a History.mdb being rebuilt.
+    AnalysisWindow w(30);
+    Form3* f = w.Command2();
+    ASSERT_NE(f, nullptr);
+    w.menu->RunLongOperation([&] { f->findChild<QPushButton*>("Command2")->click(); });
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(w.ui.messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(w.session.ResultsDir));
+    f->findChild<QPushButton*>("Command2")->click();
+    EXPECT_EQ(w.ui.messages.back().text, kAnalysisDoneText);
     QApplication::processEvents();
 }
 
