@@ -141,6 +141,9 @@ int RunAnalyzeCommand(CliContext& ctx) {
     s.HistoryDbPath = path;
     DerivePaths(s);
     if (s.PathError != 0 || !CheckHistoryForAnalysis(s)) return Refuse("no History.mdb at " + path);
+    // Another file names its folder, as in the data selection; the folder may hold none.
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(s.HistoryDbPath, missing)) return Refuse("no History.mdb at " + s.HistoryDbPath);
 
     LoadCalendar(s);
     const TradingCalendar& c = s.Analysis.Calendar;

@@ -72,6 +72,14 @@ TEST(CliAnalyze, RefusalsAndFailures) {
     EXPECT_EQ(RunCli({"analyze", folder, "--correlation", "1.5"}).status, 1);
     EXPECT_EQ(RunCli({"analyze", folder, "--money-filter", "4"}).status, 1);
     EXPECT_EQ(RunCli({"analyze", f.dir.file("nowhere")}).status, 1);
+    {
+        // A database of another name stands for its folder, which holds no History.mdb.
+        test::TempDir other;
+        std::filesystem::copy_file(f.session.HistoryDbPath, other.file("Other.mdb"));
+        const CliRun run = RunCli({"analyze", other.file("Other.mdb")}, true);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_TRUE(Has(run, "no History.mdb at " + other.file("History.mdb"))) << run.out;
+    }
 
     // A reversed range, or one between two trading days (2024-01-10 has no quote), names
     // no window: refused, not corrected into five days somewhere else.
