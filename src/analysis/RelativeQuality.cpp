@@ -363,6 +363,8 @@ void LoadRelativeSeries(Session& s, const std::string& columnName) {
         return;
     }
 
+    // The stock columns are about to hold another column or window than the pass left.
+    m.RelativePrices = RelativePricesInMatrix{};
     db::Database results = db::Database::Open(s.ResultsDbPath, db::OpenOptions{.journal = false});
     const std::string select = "SELECT Symbol, " + db::QuoteName(columnName) +
                                ", DateNum FROM Relative  WHERE Relative.DateNum >=" + Num(w.DisplayFrom);

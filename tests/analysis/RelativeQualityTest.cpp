@@ -257,10 +257,26 @@ TEST(RelativeQuality, KeptRelativePricesEqualTheLoadedOnes) {
         EXPECT_EQ(m.SymbolNames[static_cast<size_t>(c)], kept.SymbolNames[static_cast<size_t>(c)]);
         for (int r = 1; r <= m.DayCapacity; ++r) ASSERT_EQ(m.SeriesMatrix(r, c), kept.SeriesMatrix(r, c)) << c << " " << r;
     }
-    // Another column of the table is always read from it.
+    // Another column of the table is always read from it, also right after the pass.
+    RunRelativeSteps(f);
     LoadRelativeSeries(f.session, kRelVolumeColumn);
     EXPECT_FLOAT_EQ(m.SeriesMatrix(2, 182), 250.0f);  // day 3: a volume of 1 against 2 / 5 days
     EXPECT_EQ(m.SeriesMatrix(3, 182), 0.0f);          // day 4: no quote
+    // The stock columns now hold volumes: the relative prices come from the table again.
+    LoadRelativeSeries(f.session, kRelPriceColumn);
+    for (int c = 181; c <= 183; ++c)
+        for (int r = 1; r <= m.DayCapacity; ++r) ASSERT_EQ(m.SeriesMatrix(r, c), kept.SeriesMatrix(r, c)) << c << " " << r;
+    // So do they after a load over another displayed window, once the first is back.
+    RunRelativeSteps(f);
+    AnalysisWindows& w = f.session.Analysis.Windows;
+    const AnalysisWindows first = w;
+    w = {3, 7, 5, 1, 5};
+    LoadRelativeSeries(f.session, kRelPriceColumn);
+    EXPECT_EQ(m.SeriesMatrix(1, 181), kept.SeriesMatrix(2, 181));  // row 1 is now day 3
+    w = first;
+    LoadRelativeSeries(f.session, kRelPriceColumn);
+    for (int c = 181; c <= 183; ++c)
+        for (int r = 1; r <= 6; ++r) ASSERT_EQ(m.SeriesMatrix(r, c), kept.SeriesMatrix(r, c)) << c << " " << r;
 }
 
 TEST(RelativeQuality, ArithmeticFailuresOfAStockEndThePassAtPosition9) {
