@@ -10,6 +10,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <clocale>
+
 #include "gui/MenuActions.h"
 #include "shell/Failures.h"
 #include "shell/MainMenu.h"
@@ -22,6 +24,10 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 void StartWindowSession(Session& session, const std::string& programDir) {
+    // QApplication gives the C library the environment's locale. The numbers the program
+    // writes itself (limits in statements, report and preview figures) go through printf
+    // and must keep the point; the user's formats are the session's RegionalSettings.
+    std::setlocale(LC_NUMERIC, "C");
     RunUnguarded(session, [&] { StartSession(session, programDir); });
 }
 

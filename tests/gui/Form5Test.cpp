@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include "gui/Form5.h"
 #include "gui/Form8.h"
 #include "gui/QtUserInterface.h"
+#include "import/HistoryTables.h"
+#include "shell/Format.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
 #include "support/ScriptedUserInterface.h"
@@ -107,6 +110,29 @@ TEST(Form5, ALogThatCannotBeCreatedIsShownAndTheStartGoesOn) {
     EXPECT_EQ(s.AppDir, dir.path().string() + "/");
     EXPECT_FALSE(s.LogFile.isOpen());
     EndSession(s);  // the normal end without a log writes nothing and does not fail
+}
+
+// Under a system locale with a decimal comma the limits of the history build must still be
+// written with a point (a comma there is an SQL syntax error), and so must the figures.
+TEST(Form5, TheStartKeepsThePointInNumbersTheProgramWrites) {
+    const char* comma = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        if (std::setlocale(LC_NUMERIC, name)) {
+            comma = name;
+            break;
+        }
+    }
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));  // as QApplication leaves it
+    test::TempDir dir;
+    test::ScriptedUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    StartWindowSession(s, dir.path().string());
+    EXPECT_EQ(LimitText(22.75f), " 22.75") << comma;
+    EXPECT_EQ(LimitValue(43.2f), 43.2) << comma;
+    EXPECT_EQ(RoundDecimalText(66.66666, 4), "66.6667") << comma;
+    EndSession(s);
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(QtUserInterface, FileFiltersBecomeQtNameFilters) {
