@@ -500,7 +500,15 @@ TEST(Import, InMemoryChainEqualsTheStatementChain) {
         EXPECT_EQ(test::Tables(literal), test::Tables(fast)) << f.name;
         for (const auto& table : test::Tables(fast)) {
             EXPECT_EQ(test::Columns(literal, table), test::Columns(fast, table)) << f.name << " " << table;
+            // The type words as declared, letter case included.
+            const std::string declared = "SELECT name, type FROM pragma_table_info('" + table + "')";
+            EXPECT_EQ(Rows(literal, declared), Rows(fast, declared)) << f.name << " " << table;
+            // The storage class of every value (a 1 kept as a whole number or as 1.0).
+            std::string storage;
+            for (const auto& column : Rows(fast, declared)) storage += (storage.empty() ? "" : " || ',' || ") + ("typeof(\"" + column[0] + "\")");
             const std::string order = table == "DaysCount" ? "Symbol" : "rowid";
+            storage = "SELECT " + storage + " FROM " + table + " ORDER BY " + order;
+            EXPECT_EQ(Rows(literal, storage), Rows(fast, storage)) << f.name << " " << table;
             EXPECT_EQ(Rows(literal, "SELECT * FROM " + table + " ORDER BY " + order),
                       Rows(fast, "SELECT * FROM " + table + " ORDER BY " + order))
                 << f.name << " " << table;
