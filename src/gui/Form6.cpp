@@ -70,6 +70,9 @@ Form6::Form6(Session& session, Form5& menu, ColumnAnalysis analysis)
 }
 
 void Form6::OnOk() {
+    // Another long operation is under way (its progress steps let this window be clicked):
+    // an import inside it would replace History.mdb under that operation.
+    if (menu_.busy()) return;
     std::array<std::string, 4> entries;
     for (int i = 0; i < 4; ++i) entries[i] = entries_[i]->text().toStdString();
     const auto mapping = AcceptColumnEntries(entries, analysis_.ColumnTypes, session_.Regional);

@@ -175,6 +175,29 @@ TEST(Form6, CancelImportsNothing) {
     EXPECT_FALSE(std::filesystem::exists(w.session.HistoryDbPath));
 }
 
+// "Ok" while another long operation runs (its progress steps let the dialog be clicked)
+// starts no import inside it: History.mdb would be replaced under the running operation.
+TEST(Form6, OkDoesNothingWhileAnotherOperationRuns) {
+    ImportWindows w;
+    w.session.ImportPath = w.dir.write("q.csv", "A,2024-01-02,10,100\nB,2024-01-02,11,100\n");
+    DerivePaths(w.session);
+    w.menu->findChild<QPushButton*>("Command1")->click();
+    Form6* dialog = w.Open<Form6>();
+    ASSERT_NE(dialog, nullptr);
+    for (const auto& [name, column] : {std::pair{"Text2", "2"}, {"Text3", "3"}, {"Text4", "4"}, {"Text5", "5"}})
+        Child<QLineEdit>(dialog, name)->setText(column);
+    w.menu->RunLongOperation([&] { Child<QPushButton>(dialog, "Command1")->click(); });
+    QApplication::processEvents();
+    EXPECT_EQ(w.Open<Form6>(), dialog);
+    EXPECT_FALSE(std::filesystem::exists(w.session.HistoryDbPath));
+    EXPECT_TRUE(w.ui.messages.empty());
+
+    Child<QPushButton>(dialog, "Command1")->click();  // once the operation is over, it imports
+    QApplication::processEvents();
+    EXPECT_EQ(w.Open<Form6>(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(w.session.HistoryDbPath));
+}
+
 // Opening the data selection ends the choice the column dialog was made for: the dialog
 // closes, so that its "Ok" cannot import another file with this file's columns.
 TEST(Form6, ClosesWhenTheDataSelectionOpens) {
