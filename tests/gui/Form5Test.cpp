@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -112,17 +114,24 @@ TEST(Form5, ALogThatCannotBeCreatedIsShownAndTheStartGoesOn) {
     EndSession(s);  // the normal end without a log writes nothing and does not fail
 }
 
+// Selects a locale with a decimal comma for LC_NUMERIC: an installed one, else one compiled
+// from the system's locale sources into `dir` (a bare machine has none installed).
+const char* SelectCommaLocale(const test::TempDir& dir) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if (std::setlocale(LC_NUMERIC, name)) return name;
+    QProcess localedef;
+    localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", QString::fromStdString(dir.file("de_DE.UTF-8"))});
+    if (!localedef.waitForFinished(120000) || !std::filesystem::exists(dir.file("de_DE.UTF-8"))) return nullptr;
+    ::setenv("LOCPATH", dir.path().c_str(), 1);  // read by every setlocale call
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") ? "de_DE.UTF-8 (compiled)" : nullptr;
+}
+
 // Under a system locale with a decimal comma the limits of the history build must still be
 // written with a point (a comma there is an SQL syntax error), and so must the figures.
 TEST(Form5, TheStartKeepsThePointInNumbersTheProgramWrites) {
-    const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-        if (std::setlocale(LC_NUMERIC, name)) {
-            comma = name;
-            break;
-        }
-    }
-    if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    test::TempDir locales;
+    const char* comma = SelectCommaLocale(locales);
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed, and localedef could not make one";
     ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));  // as QApplication leaves it
     test::TempDir dir;
     test::ScriptedUserInterface ui;
@@ -133,6 +142,7 @@ TEST(Form5, TheStartKeepsThePointInNumbersTheProgramWrites) {
     EXPECT_EQ(RoundDecimalText(66.66666, 4), "66.6667") << comma;
     EndSession(s);
     std::setlocale(LC_NUMERIC, "C");
+    ::unsetenv("LOCPATH");
 }
 
 TEST(QtUserInterface, FileFiltersBecomeQtNameFilters) {
