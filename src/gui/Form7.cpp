@@ -1,5 +1,6 @@
 #include "gui/Form7.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -84,6 +85,16 @@ void Form7::RunChangingCommand(const std::function<void()>& command) {
         session_.ui.Beep();
     });
     for (auto& [name, button] : buttons_) button->setEnabled(true);
+}
+
+void Form7::closeEvent(QCloseEvent* event) {
+    // While a command runs it lets the window events run too; the window closed then would be
+    // deleted under the command still running in it.
+    if (menu_.busy()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void Form7::OnCommand(const QString& name) {

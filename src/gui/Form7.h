@@ -21,6 +21,9 @@ class Form7 : public QWidget {
 public:
     Form7(Session& session, Form5& menu);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void OnCommand(const QString& name);
     // Runs a command that changes the data with both menus' commands disabled; beeps when

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include <QApplication>
 #include <QTest>
@@ -26,10 +28,20 @@
 namespace korvalin::gui {
 namespace {
 
+// The scripted interface, with a hook for what the person does while a long operation lets
+// the window events run.
+struct WindowsUserInterface : test::ScriptedUserInterface {
+    std::function<void()> whileBusy;
+    void ProcessEvents() override {
+        ScriptedUserInterface::ProcessEvents();
+        if (busy && whileBusy) std::exchange(whileBusy, nullptr)();
+    }
+};
+
 // A main menu over a History.mdb with one split of factor 2 (AAA on its first day).
 struct SplitsWindows {
     test::TempDir dir;
-    test::ScriptedUserInterface ui;
+    WindowsUserInterface ui;
     Session session{ui, RegionalSettings{}};
     std::unique_ptr<Form5> menu;
 
@@ -109,6 +121,27 @@ TEST(Form7, ChangingCommandsBeepAndTheListOpensInItsWindow) {
     list->findChild<QPushButton*>("Command1")->click();
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(w.ui.messages.empty());
+}
+
+// The submenu's close box stays usable while its command runs; closing it then would delete
+// the window under the command that is still running in it.
+TEST(Form7, ClosingTheSubmenuWhileItsCommandRunsIsRefused) {
+    SplitsWindows w;
+    QPointer<Form7> submenu = w.OpenSubmenu();
+    bool closed = true;
+    w.ui.whileBusy = [&] {
+        closed = submenu->close();
+        QCoreApplication::processEvents();  // as the window system would, delivering a deletion
+    };
+    submenu->findChild<QPushButton*>("Command3")->click();
+    ASSERT_FALSE(w.ui.whileBusy);
+    EXPECT_FALSE(closed);
+    ASSERT_FALSE(submenu.isNull());
+    EXPECT_TRUE(submenu->isVisible());
+    EXPECT_EQ(w.ui.beeps, 1);
+    EXPECT_TRUE(submenu->findChild<QPushButton*>("Command3")->isEnabled());
+    // Once the command has ended the window closes as usual.
+    EXPECT_TRUE(submenu->close());
 }
 
 TEST(Form7, AFailureIsShownWithItsNumberAndTheProgramGoesOn) {
