@@ -63,6 +63,10 @@ Form8::Form8(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), sessio
         upperLayout->addWidget(options_[i]);
         const int structure = i + 1;
         connect(options_[i], &QRadioButton::clicked, this, [this, structure] {
+            if (menu_.busy()) {  // the click has toggled the button: show the state as it is
+                ShowStructure();
+                return;
+            }
             DataSourceStructureChosen(session_, structure);
             DefineTextData();
         });
@@ -107,7 +111,10 @@ Form8::Form8(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), sessio
     resize(720, 420);
 
     // Every event ends by showing the new state; a failure is shown and the dialog stays.
+    // While an import or an analysis runs (its progress steps let this window be clicked)
+    // the choices stay as they are: that operation reads the paths as it goes.
     auto handle = [this](void (*event)(Session&)) {
+        if (menu_.busy()) return;
         RunUnguarded(session_, [&] { event(session_); });
         DefineTextData();
     };
@@ -128,8 +135,12 @@ void Form8::DefineTextData() {
     menu_.update();
     update();
     session_.ui.ProcessEvents();
-    for (int i = 0; i < 3; ++i) options_[i]->setChecked(session_.DataStructure == i + 1);
+    ShowStructure();
     session_.ui.ProcessEvents();
+}
+
+void Form8::ShowStructure() {
+    for (int i = 0; i < 3; ++i) options_[i]->setChecked(session_.DataStructure == i + 1);
 }
 
 void Form8::closeEvent(QCloseEvent* event) {

@@ -22,6 +22,8 @@ public:
 
     // Refreshes the displays of the dialog and of the main menu from the session state.
     void DefineTextData();
+    // Checks the option of the session's data structure, and only that one.
+    void ShowStructure();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -122,6 +122,27 @@ TEST(Form8, DemonstrationSample) {
     EXPECT_EQ(Child<QLineEdit>(dialog, "Text1")->text().toStdString(), w.session.AppDir + "DemoHist.txt");
 }
 
+// A running import or analysis reads the paths as it goes: the data selection left open
+// changes none of them meanwhile.
+TEST(Form8, ChoicesWaitWhileAnotherOperationRuns) {
+    ImportWindows w;
+    w.dir.write("DemoHist.txt", "A,2024-01-02,1,2\n");
+    Form8* dialog = w.OpenForm8();
+    ASSERT_NE(dialog, nullptr);
+    w.menu->RunLongOperation([&] {
+        Child<QRadioButton>(dialog, "Option2")->click();
+        Child<QPushButton>(dialog, "Command4")->click();
+    });
+    QApplication::processEvents();
+    EXPECT_EQ(w.session.DataStructure, 1);
+    EXPECT_TRUE(w.session.ImportPath.empty());
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "Option1")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(dialog, "Option2")->isChecked());
+
+    Child<QPushButton>(dialog, "Command4")->click();  // once the operation is over, it is taken
+    EXPECT_EQ(w.session.ImportPath, w.session.AppDir + "DemoHist.txt");
+}
+
 TEST(Form6, RefusedEntriesBeepAndAcceptedOnesImport) {
     ImportWindows w;
     std::string text;
