@@ -149,7 +149,8 @@ QualityValues ComputeStockQuality(AnalysisState& a) {
     q[1] = energy > 0.0f ? taken - 1 : 1;
 
     q[2] = P(from);
-    q[3] = 100.0 * CheckedDivide(P(to) - q[2], q[2], "Q3");
+    // The percentages are formed as written, left to right: 100 * difference, then divided.
+    q[3] = CheckedDivide(100.0 * (P(to) - q[2]), q[2], "Q3");
 
     {
         // The line in the order it is written: P(a) + (r - a) * (P(b) - P(a)) / (b - a).
@@ -172,16 +173,16 @@ QualityValues ComputeStockQuality(AnalysisState& a) {
         for (long r = from; r <= to; ++r) money += P(r) * V(r);
         q[6] = money / n;
     }
-    q[7] = 100.0 * CheckedDivide(P(rows) - q[2], q[2], "Q7");
-    q[8] = rows > to ? 100.0 * CheckedDivide(P(rows) - P(to), P(to), "Q8") : 0.0;
+    q[7] = CheckedDivide(100.0 * (P(rows) - q[2]), q[2], "Q7");
+    q[8] = rows > to ? CheckedDivide(100.0 * (P(rows) - P(to)), P(to), "Q8") : 0.0;
     {
         double high = P(from), low = P(from);
         for (long r = from; r <= to; ++r) {
             high = std::max(high, P(r));
             low = std::min(low, P(r));
         }
-        q[9] = 100.0 * CheckedDivide(P(to) - high, high, "Q9");
-        q[10] = 100.0 * CheckedDivide(P(to) - low, P(to), "Q10");
+        q[9] = CheckedDivide(100.0 * (P(to) - high), high, "Q9");
+        q[10] = CheckedDivide(100.0 * (P(to) - low), P(to), "Q10");
     }
     {
         double sumV = 0.0;
