@@ -48,6 +48,9 @@ Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), session_(sess
         auto* label = new QLabel(entry.description, this);
         label->setObjectName(entry.label);
         label->setWordWrap(true);
+        // The rows share the window's height: the text starts level with its button
+        // instead of drifting towards the next one.
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(button, row, 0, Qt::AlignTop);
         grid->addWidget(label, row, 1);
         buttons_[entry.button] = button;

@@ -68,6 +68,9 @@ Form7::Form7(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), sessio
         auto* label = new QLabel(e.description, this);
         label->setObjectName(e.label);
         label->setWordWrap(true);
+        // The rows share the window's height: the text starts level with its button
+        // instead of drifting towards the next one.
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(button, row, 0, Qt::AlignTop);
         grid->addWidget(label, row, 1);
         buttons_[e.button] = button;

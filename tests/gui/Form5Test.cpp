@@ -20,6 +20,7 @@
 #include "shell/Session.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
+#include "WindowLook.h"
 
 namespace korvalin::gui {
 namespace {
@@ -41,6 +42,23 @@ TEST(Form5, HasEveryCommandWithItsCaptionAndDescription) {
     EXPECT_EQ(menu.findChild<QLineEdit*>("Text3")->text(), "1");
     EXPECT_TRUE(menu.findChild<QPushButton*>("Command6")->isDefault());
     ASSERT_NE(menu.findChild<QProgressBar*>("ProgressBar1"), nullptr);
+}
+
+TEST(Form5, EveryDescriptionBeginsBesideItsButton) {
+    // The rows share the window's height; a description must not drift below its button
+    // towards the next one.
+    test::ScriptedUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    Form5 menu(s);
+    menu.show();
+    for (const auto& e : MainMenuEntries()) {
+        auto* button = menu.findChild<QPushButton*>(e.button);
+        auto* label = menu.findChild<QLabel*>(e.label);
+        EXPECT_TRUE(label->wordWrap()) << e.label;
+        const int ink = test::FirstInkRow(&menu, label);
+        ASSERT_GE(ink, 0) << e.label << " shows no text";
+        EXPECT_LT(ink, button->mapTo(&menu, QPoint(0, button->height() / 2)).y()) << e.label;
+    }
 }
 
 TEST(Form5, CommandsWithoutASelectionShowTheirWarnings) {

@@ -24,6 +24,7 @@
 #include "support/HistoryFixture.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
+#include "WindowLook.h"
 
 namespace korvalin::gui {
 namespace {
@@ -95,6 +96,23 @@ TEST(Form7, HasTheSixCommandsAndOpensNotModal) {
     // A second Command7 of the main menu brings the same window forward.
     EXPECT_EQ(w.OpenSubmenu(), submenu);
     EXPECT_EQ(w.menu->findChildren<Form7*>().size(), 1);
+}
+
+TEST(Form7, EveryDescriptionBeginsBesideItsButton) {
+    SplitsWindows w;
+    Form7* submenu = w.OpenSubmenu();
+    ASSERT_NE(submenu, nullptr);
+    const std::pair<const char*, const char*> rows[] = {{"Command3", "Label1"}, {"Command6", "Label2"},
+                                                        {"Command4", "Label3"}, {"Command5", "Label4"},
+                                                        {"Command7", "Label5"}, {"Command2", "Label6"}};
+    for (const auto& [buttonName, labelName] : rows) {
+        auto* button = submenu->findChild<QPushButton*>(buttonName);
+        auto* label = submenu->findChild<QLabel*>(labelName);
+        EXPECT_TRUE(label->wordWrap()) << labelName;
+        const int ink = test::FirstInkRow(submenu, label);
+        ASSERT_GE(ink, 0) << labelName << " shows no text";
+        EXPECT_LT(ink, button->mapTo(submenu, QPoint(0, button->height() / 2)).y()) << labelName;
+    }
 }
 
 TEST(Form7, ChangingCommandsBeepAndTheListOpensInItsWindow) {
