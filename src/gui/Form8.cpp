@@ -105,7 +105,8 @@ Form8::Form8(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), sessio
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(upper);
-    layout->addWidget(orLabel);
+    // The spare height goes round the "OR" between the frames, not into their headings.
+    layout->addWidget(orLabel, 1);
     layout->addWidget(lower);
     layout->addLayout(buttons);
     resize(720, 420);

@@ -75,6 +75,19 @@ TEST(Form8, ControlsAndCaptions) {
     EXPECT_TRUE(Child<QLineEdit>(dialog, "Text1")->isReadOnly());
 }
 
+TEST(Form8, EachHeadingStaysOnItsField) {
+    // The window is taller than its contents need; a heading stretched into that room
+    // floats away from the field it names.
+    ImportWindows w;
+    Form8* dialog = w.OpenForm8();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    for (const char* name : {"Label3", "Label1", "Label2"}) {
+        auto* label = Child<QLabel>(dialog, name);
+        EXPECT_LE(label->height(), label->heightForWidth(label->width()) + 4) << name;
+    }
+}
+
 TEST(Form8, ChoicesShowInBothWindowsAndClosingDerivesThePaths) {
     ImportWindows w;
     w.session.ImportPath = "/old/file.csv";
