@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 
 #include "analysis/TrendApproximation.h"
@@ -212,13 +213,18 @@ QualityValues ComputeStockQuality(AnalysisState& a) {
         q[14] = (spread > 0.0 && meanV > 0.0) ? 100.0 * std::sqrt(spread) / meanV : 0.0;
     }
 
-    const float priceFactor = q[2] > 0.0 ? static_cast<float>(100.0 / q[2]) : 0.0f;
-    const float volumeFactor = q[12] > 0.0 ? static_cast<float>(100.0 / q[12]) : 0.0f;
+    // A figure beyond the 32-bit range (the money volume of absurd quotes, or the factor of a
+    // first price near 0) fails as an overflow here instead of being stored as an infinity.
+    const float priceFactor = q[2] > 0.0 ? CheckedSingle(100.0 / q[2], "RelPrice") : 0.0f;
+    const float volumeFactor = q[12] > 0.0 ? CheckedSingle(100.0 / q[12], "RelVolume") : 0.0f;
     AddScaledColumn(m, kRelativePriceColumn, priceFactor, kPriceColumn);
     AddScaledColumn(m, kRelativeVolumeColumn, volumeFactor, kVolumeColumn);
 
     QualityValues out{};
-    for (int k = 1; k <= kQualityRows; ++k) out[static_cast<std::size_t>(k - 1)] = static_cast<float>(q[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= kQualityRows; ++k) {
+        const std::string name = "Q" + std::to_string(k);
+        out[static_cast<std::size_t>(k - 1)] = CheckedSingle(q[static_cast<std::size_t>(k)], name.c_str());
+    }
     return out;
 }
 

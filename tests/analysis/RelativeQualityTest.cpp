@@ -281,7 +281,8 @@ TEST(RelativeQuality, KeptRelativePricesEqualTheLoadedOnes) {
 
 TEST(RelativeQuality, ArithmeticFailuresOfAStockEndThePassAtPosition9) {
     // A zero first price divides by zero; a price or volume beyond the 32-bit range is an
-    // overflow where it enters the matrix, not an infinity failing later under another name.
+    // overflow where it enters the matrix, and a figure beyond it where it is formed, not an
+    // infinity failing later under another name.
     const struct {
         const char* name;
         std::vector<double> prices, volumes;
@@ -291,6 +292,8 @@ TEST(RelativeQuality, ArithmeticFailuresOfAStockEndThePassAtPosition9) {
         {"zero prices", {0, 0, 0, 0, 0}, {}, err::DivisionByZero, "(Q3)"},
         {"huge price", {10, 11, 1e39, 12, 13}, {}, err::Overflow, "(Price)"},
         {"huge volume", {10, 11, 12, 13, 14}, {1, 1, 1, 1e39, 1}, err::Overflow, "(Volume)"},
+        {"huge money volume", {1e30, 1e30, 1e30, 1e30, 1e30}, {1e30, 1e30, 1e30, 1e30, 1e30}, err::Overflow, "(Q6)"},
+        {"first price near 0", {1e-44, 1, 1, 1, 1}, {}, err::Overflow, "(RelPrice)"},
     };
     for (const auto& c : cases) {
         test::AnalysisFixture f(test::Quotes("AAA", c.prices, c.volumes));
