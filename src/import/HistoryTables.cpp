@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 
 #include "db/Database.h"
 #include "import/HistorySchema.h"
@@ -100,6 +101,9 @@ constexpr const char* kSelectHistoryHead =
     "SELECT History3.* FROM History3, DaysCount WHERE History3.Symbol=DaysCount.Symbol AND DaysCount.DaysCount>=";
 constexpr const char* kSelectHistoryTail = " ORDER BY History3.Symbol, History3.DateNum";
 constexpr const char* kDropHistory3 = "DROP TABLE History3";
+constexpr const char* kSelectNotANumber =
+    "SELECT History1.Symbol, History1.TradeDate FROM History1 WHERE typeof(History1.Price) IN ('text', 'blob') "
+    "OR typeof(History1.Volume) IN ('text', 'blob') LIMIT 1";
 
 // Declared types of the columns the chain adds.
 constexpr const char* kSplitsCoefType = "SINGLE";
@@ -445,6 +449,20 @@ void BuildHistoryTables(Session& s, const std::string& databasePath, const Histo
         if (price != TypeCode::Double || volume != TypeCode::Double)
             EndOnTypeMismatch(s, db, kTypeMismatchText, kTypeMismatchLog);
         if (symbol != TypeCode::Text) EndOnTypeMismatch(s, db, kSymbolMismatchText, kSymbolMismatchLog);
+        // A user's DOUBLE column may still hold texts or blobs (SQLite keeps what it cannot
+        // convert). They would pass "Price>0" and be read as 0 or as their leading digits
+        // later, so they are a type mismatch as well; the log names the first such row.
+        if (options.userDatabase) {
+            std::optional<std::string> row;
+            {
+                db::Statement bad = db.prepare(kSelectNotANumber);
+                if (bad.step()) row = bad.columnValue(0).asText() + "  " + bad.columnValue(1).asText();
+            }
+            if (row) {
+                s.LogFile.WriteLine(kNotANumberLog + *row);
+                EndOnTypeMismatch(s, db, kTypeMismatchText, kTypeMismatchLog);
+            }
+        }
         ProgressStep(s);
 
         if (options.rows && StoreFitsHistory1(*options.rows, history1)) {

@@ -88,6 +88,8 @@ inline constexpr long kPositionImportTextFile = 33;
 inline constexpr const char* kTypeMismatchText =
     "Fatal data type mismatch!  Check control panel date and number format setting, please!  End of program follows!";
 inline constexpr const char* kTypeMismatchLog = "Fatal data type mismatch!";
+// Names the first row of a user's History1 whose price or volume is stored as a text or blob.
+inline constexpr const char* kNotANumberLog = "Price or Volume not a number in History1: ";
 inline constexpr const char* kSymbolMismatchText =
     "Fatal stock data type mismatch!  You have selected numeric column as stock name! End of program follows!";
 inline constexpr const char* kSymbolMismatchLog = "Fatal Symbol data type mismatch!";

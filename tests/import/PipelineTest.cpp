@@ -349,6 +349,41 @@ TEST(Import, UserDatabaseKeepsItsColumnsAndASecondImportEndsFatally) {
     EXPECT_EQ(test::Tables(path), tables);  // no History2 left behind by the failed attempt
 }
 
+// A user's DOUBLE column may hold texts and blobs as SQLite stores them: every such value
+// passes "Price>0", and the split estimation and the analysis would read it as 0 or as its
+// leading digits ("12,5" as 12). The build ends as for a column of the wrong type, the
+// file unchanged; nulls are dropped like a zero price.
+TEST(Import, AUserDatabaseWithAPriceOrVolumeThatIsNoNumberEndsWithTheTypeMismatch) {
+    for (const char* bad : {"Price = '12,5'", "Price = ''", "Volume = x'00'", "Volume = 'many'"}) {
+        ImportSession t;
+        const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
+        {
+            db::Database d = db::Database::Open(path);
+            d.execute(std::string("UPDATE History1 SET ") + bad + " WHERE Symbol = 'B' AND TradeDate = '" + WeekdayIso(3) + "'");
+            d.close();
+        }
+        const std::string bytes = test::ReadAll(path);
+        t.Select(3, path);
+        EXPECT_EQ(EndsProgram([&] { RunImport(t.s, ColumnMapping{}); }), kExitFatal) << bad;
+        EXPECT_EQ(t.ui.messages.back().text, kTypeMismatchText) << bad;
+        const auto log = t.LogLines();
+        EXPECT_EQ(log.back(), kTypeMismatchLog) << bad;
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[log.size() - 2], std::string(kNotANumberLog) + "B  " + WeekdayIso(3)) << bad;
+        EXPECT_EQ(test::ReadAll(path), bytes) << bad;
+    }
+    ImportSession t;
+    const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
+    {
+        db::Database d = db::Database::Open(path);
+        d.execute("UPDATE History1 SET Price = NULL WHERE Symbol = 'A' AND TradeDate = ?", {db::Value::Date(WeekdayIso(2))});
+        d.close();
+    }
+    t.Select(3, path);
+    EXPECT_TRUE(RunImport(t.s, ColumnMapping{}).completed);
+    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Symbol = 'A'"), 9);
+}
+
 // A failed build leaves the user's own database as it was, so that the import can be
 // retried once the data are put right.
 TEST(Import, AFailedBuildOfAUserDatabaseCanBeRetried) {
