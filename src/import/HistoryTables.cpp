@@ -104,6 +104,10 @@ constexpr const char* kDropHistory3 = "DROP TABLE History3";
 constexpr const char* kSelectNotANumber =
     "SELECT History1.Symbol, History1.TradeDate FROM History1 WHERE typeof(History1.Price) IN ('text', 'blob') "
     "OR typeof(History1.Volume) IN ('text', 'blob') LIMIT 1";
+constexpr const char* kSelectNotAnIsoDate =
+    "SELECT History1.Symbol, History1.TradeDate FROM History1 WHERE typeof(History1.TradeDate) IN ('text', 'blob') "
+    "AND NOT (History1.TradeDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' OR History1.TradeDate GLOB "
+    "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]') LIMIT 1";
 
 // Declared types of the columns the chain adds.
 constexpr const char* kSplitsCoefType = "SINGLE";
@@ -410,6 +414,16 @@ TypeCode FieldType(const std::vector<Database::ColumnInfo>& columns, std::string
     throw DbError(db::ErrItemNotFound, "Item not found in this collection: " + std::string(name));
 }
 
+bool HasDateColumn(const std::vector<Database::ColumnInfo>& columns, std::string_view name) {
+    for (const auto& c : columns)
+        if (c.type == TypeCode::Date && c.name.size() == name.size() &&
+            std::equal(c.name.begin(), c.name.end(), name.begin(), [](char x, char y) {
+                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+            }))
+            return true;
+    return false;
+}
+
 // Ends the connection's transaction without its changes. SQLite may have ended it itself
 // (a full disk rolls the transaction back), so a ROLLBACK that finds none is no failure.
 void RollBack(Database& db) noexcept {
@@ -461,6 +475,18 @@ void BuildHistoryTables(Session& s, const std::string& databasePath, const Histo
             if (row) {
                 s.LogFile.WriteLine(kNotANumberLog + *row);
                 EndOnTypeMismatch(s, db, kTypeMismatchText, kTypeMismatchLog);
+            }
+            // A DATE trade date is numbered in the order of its ISO text; a text in another
+            // form ("01/15/2021") would number the days out of date order.
+            if (HasDateColumn(history1, history::kTradeDate)) {
+                {
+                    db::Statement bad = db.prepare(kSelectNotAnIsoDate);
+                    if (bad.step()) row = bad.columnValue(0).asText() + "  " + bad.columnValue(1).asText();
+                }
+                if (row) {
+                    s.LogFile.WriteLine(kNotADateLog + *row);
+                    EndOnTypeMismatch(s, db, kTypeMismatchText, kTypeMismatchLog);
+                }
             }
         }
         ProgressStep(s);

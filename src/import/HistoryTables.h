@@ -90,6 +90,8 @@ inline constexpr const char* kTypeMismatchText =
 inline constexpr const char* kTypeMismatchLog = "Fatal data type mismatch!";
 // Names the first row of a user's History1 whose price or volume is stored as a text or blob.
 inline constexpr const char* kNotANumberLog = "Price or Volume not a number in History1: ";
+// Names the first row of a user's History1 whose DATE trade date is a text not in ISO form.
+inline constexpr const char* kNotADateLog = "TradeDate not a date in History1: ";
 inline constexpr const char* kSymbolMismatchText =
     "Fatal stock data type mismatch!  You have selected numeric column as stock name! End of program follows!";
 inline constexpr const char* kSymbolMismatchLog = "Fatal Symbol data type mismatch!";

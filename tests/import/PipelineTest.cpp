@@ -384,6 +384,40 @@ TEST(Import, AUserDatabaseWithAPriceOrVolumeThatIsNoNumberEndsWithTheTypeMismatc
     EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Symbol = 'A'"), 9);
 }
 
+// A DATE trade date is numbered in the order of its ISO text: a user's dates written as
+// "12/31/2020" would put 01/01/2021 first. Such a database ends with the type mismatch,
+// unchanged; ISO dates with a time of day and nulls pass.
+TEST(Import, AUserDatabaseWithDatesNotInIsoFormEndsWithTheTypeMismatch) {
+    for (const char* bad : {"'12/31/2020'", "'2020-1-5'", "x'00'"}) {
+        ImportSession t;
+        const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
+        {
+            db::Database d = db::Database::Open(path);
+            d.execute(std::string("UPDATE History1 SET TradeDate = ") + bad + " WHERE Symbol = 'C' AND rowid = 3");
+            d.close();
+        }
+        const std::string bytes = test::ReadAll(path);
+        t.Select(3, path);
+        EXPECT_EQ(EndsProgram([&] { RunImport(t.s, ColumnMapping{}); }), kExitFatal) << bad;
+        EXPECT_EQ(t.ui.messages.back().text, kTypeMismatchText) << bad;
+        const auto log = t.LogLines();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log.back(), kTypeMismatchLog) << bad;
+        EXPECT_TRUE(log[log.size() - 2].starts_with(std::string(kNotADateLog) + "C  ")) << log[log.size() - 2];
+        EXPECT_EQ(test::ReadAll(path), bytes) << bad;
+    }
+    ImportSession t;
+    const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
+    {
+        db::Database d = db::Database::Open(path);
+        d.execute("UPDATE History1 SET TradeDate = TradeDate || ' 00:00:00' WHERE Symbol = 'A'");
+        d.execute("UPDATE History1 SET TradeDate = NULL WHERE Symbol = 'C' AND rowid = 3");
+        d.close();
+    }
+    t.Select(3, path);
+    EXPECT_TRUE(RunImport(t.s, ColumnMapping{}).completed);
+}
+
 // A failed build leaves the user's own database as it was, so that the import can be
 // retried once the data are put right.
 TEST(Import, AFailedBuildOfAUserDatabaseCanBeRetried) {
