@@ -7,11 +7,19 @@
 
 namespace korvalin::gui {
 
-// Loads the calendar of the selected History.mdb and opens the parameters dialog, not
-// modal, when the history has enough trading days. A new opening starts afresh.
+// Loads the calendar of the selected History.mdb (as a long operation) and opens the
+// parameters dialog, not modal, when the history has enough trading days. A new opening
+// starts afresh.
 void PerformMarketAnalysisAction(MenuContext& ctx) {
     Session& s = ctx.session;
-    LoadCalendar(s);
+    // Reading the calendar lets the window events run: the other commands wait meanwhile
+    // (an import or a split estimation started then would change the history being read).
+    bool loaded = false;
+    ctx.menu.RunLongOperation([&] {
+        LoadCalendar(s);
+        loaded = true;
+    });
+    if (!loaded) return;
     const TradingCalendar& c = s.Analysis.Calendar;
     if (c.HistoryEmpty) {
         ShowWarning(s, kEmptyHistoryText);

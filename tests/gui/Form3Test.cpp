@@ -21,6 +21,7 @@
 #include "support/HistoryFixture.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
+#include "WhileBusy.h"
 
 namespace korvalin::gui {
 namespace {
@@ -34,7 +35,7 @@ std::string Day(int d) {
 // A main menu over a History.mdb of two stocks on `days` trading days.
 struct AnalysisWindow {
     test::TempDir dir;
-    test::ScriptedUserInterface ui;
+    test::WindowsUserInterface ui;
     Session session{ui, RegionalSettings{}};
     std::unique_ptr<Form5> menu;
 
@@ -263,6 +264,36 @@ TEST(Form3, ContinueDuringAnotherLongOperationDoesNothing) {
     EXPECT_TRUE(w.ui.messages.empty());
     EXPECT_FALSE(std::filesystem::exists(w.session.ResultsDir));
     f->findChild<QPushButton*>("Command2")->click();
+    EXPECT_EQ(w.ui.messages.back().text, kAnalysisDoneText);
+    QApplication::processEvents();
+}
+
+// Reading the calendar lets the window events run: the main menu is busy meanwhile, so
+// that a dialog left open cannot start its run, nor the menu another command, under it.
+TEST(Form3, TheCalendarIsReadAsALongOperation) {
+    AnalysisWindow w(30);
+    Form3* old = w.Command2();
+    ASSERT_NE(old, nullptr);
+    bool menuBusy = false, commandsEnabled = true;
+    w.ui.whileBusy = [&] {
+        menuBusy = w.menu->busy();
+        commandsEnabled = w.menu->findChild<QPushButton*>("Command1")->isEnabled();
+        old->findChild<QPushButton*>("Command2")->click();
+    };
+    w.menu->findChild<QPushButton*>("Command2")->click();
+    ASSERT_FALSE(w.ui.whileBusy);
+    EXPECT_TRUE(menuBusy);
+    EXPECT_FALSE(commandsEnabled);
+    EXPECT_TRUE(w.ui.messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(w.session.ResultsDir));
+    EXPECT_TRUE(w.menu->findChild<QPushButton*>("Command1")->isEnabled());
+    // The new dialog opened all the same and runs.
+    Form3* opened = nullptr;
+    for (Form3* f : w.menu->findChildren<Form3*>())
+        if (f->isVisible()) opened = f;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened, old);
+    opened->findChild<QPushButton*>("Command2")->click();
     EXPECT_EQ(w.ui.messages.back().text, kAnalysisDoneText);
     QApplication::processEvents();
 }

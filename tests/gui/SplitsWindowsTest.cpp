@@ -24,25 +24,16 @@
 #include "support/HistoryFixture.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
+#include "WhileBusy.h"
 #include "WindowLook.h"
 
 namespace korvalin::gui {
 namespace {
 
-// The scripted interface, with a hook for what the person does while a long operation lets
-// the window events run.
-struct WindowsUserInterface : test::ScriptedUserInterface {
-    std::function<void()> whileBusy;
-    void ProcessEvents() override {
-        ScriptedUserInterface::ProcessEvents();
-        if (busy && whileBusy) std::exchange(whileBusy, nullptr)();
-    }
-};
-
 // A main menu over a History.mdb with one split of factor 2 (AAA on its first day).
 struct SplitsWindows {
     test::TempDir dir;
-    WindowsUserInterface ui;
+    test::WindowsUserInterface ui;
     Session session{ui, RegionalSettings{}};
     std::unique_ptr<Form5> menu;
 
