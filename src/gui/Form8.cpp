@@ -145,6 +145,11 @@ void Form8::ShowStructure() {
 }
 
 void Form8::closeEvent(QCloseEvent* event) {
+    // Closing derives the paths, which a running import or analysis reads as it goes.
+    if (menu_.busy()) {
+        event->ignore();
+        return;
+    }
     // The close box acts as "Return to main menu": the paths are derived either way.
     event->accept();
     menu_.update();

@@ -156,6 +156,33 @@ TEST(Form8, ChoicesWaitWhileAnotherOperationRuns) {
     EXPECT_EQ(w.session.ImportPath, w.session.AppDir + "DemoHist.txt");
 }
 
+// Closing the window derives the paths from the choices; while an analysis or an import
+// runs it stays open, since that operation reads them as it goes.
+TEST(Form8, StaysOpenWhileAnotherOperationRuns) {
+    ImportWindows w;
+    w.session.ImportPath = w.dir.write("a/q.csv", "A,2024-01-02,1,2\n");
+    DerivePaths(w.session);
+    const std::string results = w.session.ResultsDbPath;
+    Form8* dialog = w.OpenForm8();
+    ASSERT_NE(dialog, nullptr);
+    w.ui.files.push_back(w.dir.write("b/History.mdb", ""));
+    Child<QPushButton>(dialog, "Command2")->click();
+    for (const char* how : {"close box", "Return to main menu"}) {
+        bool closed = true;
+        std::string resultsMeanwhile;
+        w.menu->RunLongOperation([&] {
+            if (std::string(how) == "close box") closed = dialog->close();
+            else Child<QPushButton>(dialog, "Command3")->click();
+            resultsMeanwhile = w.session.ResultsDbPath;
+        });
+        EXPECT_EQ(resultsMeanwhile, results) << how;
+        EXPECT_TRUE(dialog->isVisible()) << how;
+        if (std::string(how) == "close box") EXPECT_FALSE(closed);
+    }
+    EXPECT_TRUE(dialog->close());  // once the operation is over, the paths are derived
+    EXPECT_EQ(w.session.ResultsDbPath, w.dir.file("b/RESULTS/Results.mdb"));
+}
+
 TEST(Form6, RefusedEntriesBeepAndAcceptedOnesImport) {
     ImportWindows w;
     std::string text;
