@@ -116,19 +116,22 @@ int RunAnalyzeCommand(CliContext& ctx) {
     auto& args = ctx.args;
     Session& s = ctx.session;
     std::string preset = "profit-demo", display, analyze, correlation, filter;
-    TakeOption(args, "--preset", preset);
-    const bool haveDisplay = TakeOption(args, "--display", display);
-    const bool haveAnalyze = TakeOption(args, "--analyze", analyze);
-    const bool haveCorrelation = TakeOption(args, "--correlation", correlation);
-    const bool haveFilter = TakeOption(args, "--money-filter", filter);
-    if (args.size() != 1) {
+    constexpr const char* kWho = "korvalin-cli analyze";
+    int haveDisplay = 0, haveAnalyze = 0, haveCorrelation = 0, haveFilter = 0;
+    const bool accepted = TakeOption(kWho, args, "--preset", preset) >= 0 &&
+                          (haveDisplay = TakeOption(kWho, args, "--display", display)) >= 0 &&
+                          (haveAnalyze = TakeOption(kWho, args, "--analyze", analyze)) >= 0 &&
+                          (haveCorrelation = TakeOption(kWho, args, "--correlation", correlation)) >= 0 &&
+                          (haveFilter = TakeOption(kWho, args, "--money-filter", filter)) >= 0 &&
+                          CheckArguments(kWho, args, 1, 1, "PATH");
+    if (!accepted) {
         std::fputs(kAnalyzeUsage, stderr);
         return kExitRefused;
     }
     if (preset != "profit-demo" && preset != "portfolio" && preset != "market") return Refuse("unknown preset '" + preset + "'");
-    if (haveFilter && filter != "1" && filter != "2" && filter != "3") return Refuse("--money-filter takes 1, 2 or 3");
+    if (haveFilter > 0 && filter != "1" && filter != "2" && filter != "3") return Refuse("--money-filter takes 1, 2 or 3");
     double limit = 0;
-    if (haveCorrelation) {
+    if (haveCorrelation > 0) {
         char* end = nullptr;
         limit = std::strtod(correlation.c_str(), &end);
         if (correlation.empty() || *end != '\0' || !(limit >= -1.0 && limit <= 1.0))
@@ -157,16 +160,16 @@ int RunAnalyzeCommand(CliContext& ctx) {
     if (preset == "portfolio") parameters.SetPortfolioPicking();
     else if (preset == "market") parameters.SetMarketAnalysis();
     else parameters.SetProfitDemo();
-    if (haveDisplay || haveAnalyze) {
+    if (haveDisplay > 0 || haveAnalyze > 0) {
         long d1 = WholeDay(parameters.DisplayDays1), d2 = WholeDay(parameters.DisplayDays2);
         long a1 = WholeDay(parameters.AnalyzeDays1), a2 = WholeDay(parameters.AnalyzeDays2);
-        if (haveDisplay && !ResolveRange(s, display, "--display", d1, d2)) return kExitRefused;
-        if (haveAnalyze && !ResolveRange(s, analyze, "--analyze", a1, a2)) return kExitRefused;
+        if (haveDisplay > 0 && !ResolveRange(s, display, "--display", d1, d2)) return kExitRefused;
+        if (haveAnalyze > 0 && !ResolveRange(s, analyze, "--analyze", a1, a2)) return kExitRefused;
         parameters.SetDays(static_cast<double>(d1), static_cast<double>(d2), static_cast<double>(a1),
                            static_cast<double>(a2));
     }
-    if (haveCorrelation) parameters.SetCorrelation(limit);
-    if (haveFilter) parameters.SelectMoneyFilter(std::stoi(filter));
+    if (haveCorrelation > 0) parameters.SetCorrelation(limit);
+    if (haveFilter > 0) parameters.SelectMoneyFilter(std::stoi(filter));
     parameters.StoreWindows(s);
 
     const AnalysisWindows& w = s.Analysis.Windows;

@@ -33,9 +33,16 @@ inline constexpr const char* kDemoSampleColumns = "2,3,4,5";
 // For subcommands whose engine part is not built yet.
 int NotAvailable(CliContext& ctx, const char* name);
 
-// Small helpers for option parsing: the value after "--name", if present.
-bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string& value);
-bool TakeFlag(std::vector<std::string>& args, const std::string& name);
+// Option parsing. An option is "--name VALUE" or "--name=VALUE", given at most once, before
+// a "--" that ends the options (so a path may look like one). TakeOption takes it out of
+// args: 1 taken, 0 absent, -1 refused (its value is missing or it is given twice), with
+// the refusal on standard error after `who` ("korvalin-cli import").
+int TakeOption(const char* who, std::vector<std::string>& args, const std::string& name, std::string& value);
+// After the command's options are taken: refuses an option left over as unknown, drops
+// the "--", and refuses fewer than `least` or more than `most` arguments, naming the
+// missing (`missing`) or the first unexpected one. False when refused.
+bool CheckArguments(const char* who, std::vector<std::string>& args, size_t least, size_t most,
+                    const char* missing);
 
 // PATH of the subcommands that work on a history: a History.mdb, or the data folder
 // holding it.

@@ -25,6 +25,7 @@ int DemoSplitsStep(CliContext& ctx) {
 // The whole run on the demonstration sample, in a working folder outside the source tree:
 // the import, the split estimation and the analysis, each step as its command does it.
 int RunDemoCommand(CliContext& ctx) {
+    if (!CheckArguments("korvalin-cli demo", ctx.args, 0, 1, "FOLDER")) return kExitRefused;
     std::string folder;
     if (!ctx.args.empty()) folder = ctx.args[0];
     else if (const char* home = std::getenv("HOME")) folder = std::string(home) + "/korvalin-demo";

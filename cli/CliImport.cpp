@@ -85,10 +85,16 @@ int ImportWithColumns(CliContext& ctx, const std::string& columns) {
 }
 
 int RunImportCommand(CliContext& ctx) {
+    constexpr const char* kWho = "korvalin-cli import";
     std::string structureText = "1", columns;
-    TakeOption(ctx.args, "--structure", structureText);
-    TakeOption(ctx.args, "--columns", columns);
-    if (ctx.args.size() != 1 || (structureText != "1" && structureText != "2" && structureText != "3")) {
+    bool accepted = TakeOption(kWho, ctx.args, "--structure", structureText) >= 0 &&
+                    TakeOption(kWho, ctx.args, "--columns", columns) >= 0 &&
+                    CheckArguments(kWho, ctx.args, 1, 1, "PATH");
+    if (accepted && structureText != "1" && structureText != "2" && structureText != "3") {
+        std::fprintf(stderr, "%s: --structure takes 1, 2 or 3, not '%s'\n", kWho, structureText.c_str());
+        accepted = false;
+    }
+    if (!accepted) {
         std::fputs(kImportUsage, stderr);
         return kExitRefused;
     }

@@ -1,8 +1,12 @@
 // korvalin-cli splits: the commands of the stock splits submenu, and the editing of
 // SplitsEvents from a script (for example from a reliable list of splits).
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CliCommands.h"
 #include "import/HistorySchema.h"
@@ -33,8 +37,29 @@ int Usage() {
 
 int RunSplitsCommand(CliContext& ctx) {
     auto& args = ctx.args;
-    if (args.size() < 2) return Usage();
+    constexpr const char* kWho = "korvalin-cli splits";
+    if (!CheckArguments(kWho, args, 1, SIZE_MAX, "estimate|update|remove|list|set|delete")) return Usage();
+    // Each action with the arguments after it.
+    const std::vector<std::pair<std::string, std::vector<const char*>>> actions = {
+        {"estimate", {"PATH"}}, {"update", {"PATH"}}, {"remove", {"PATH"}},
+        {"list", {"PATH"}},     {"set", {"PATH", "SYMBOL", "DATE", "FACTOR"}}, {"delete", {"PATH", "SYMBOL", "DATE"}}};
     const std::string action = args[0];
+    const auto known = std::find_if(actions.begin(), actions.end(), [&](const auto& a) { return a.first == action; });
+    if (known == actions.end()) {
+        std::fprintf(stderr, "%s: unknown action '%s'\n", kWho, action.c_str());
+        return Usage();
+    }
+    const auto& names = known->second;
+    if (args.size() < names.size() + 1) {
+        std::string missing;
+        for (size_t i = args.size() - 1; i < names.size(); ++i) missing += std::string(missing.empty() ? "" : " ") + names[i];
+        std::fprintf(stderr, "%s %s: %s missing\n", kWho, action.c_str(), missing.c_str());
+        return Usage();
+    }
+    if (args.size() > names.size() + 1) {
+        std::fprintf(stderr, "%s %s: unexpected argument '%s'\n", kWho, action.c_str(), args[names.size() + 1].c_str());
+        return Usage();
+    }
     Session& s = ctx.session;
     s.HistoryDbPath = HistoryDbOf(args[1]);
     s.HistoryDbFile = std::filesystem::path(s.HistoryDbPath).filename().string();

@@ -39,6 +39,7 @@ constexpr const char* kUsage =
     "Options:\n"
     "  --locale NAME       regional settings for numbers and dates (default: the system's)\n"
     "  --help, --version\n"
+    "Each option is given at most once; after \"--\" every argument is taken as it is.\n"
     "\n"
     "Exit status: 0 done, 1 a warning or a refused input, 2 a fatal error.\n";
 
@@ -59,30 +60,58 @@ int NotAvailable(CliContext& ctx, const char* name) {
     return kExitRefused;
 }
 
-bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string& value) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == name && i + 1 < args.size()) {
+namespace {
+bool LooksLikeOption(const std::string& arg) { return arg.size() > 2 && arg.rfind("--", 0) == 0; }
+}  // namespace
+
+int TakeOption(const char* who, std::vector<std::string>& args, const std::string& name, std::string& value) {
+    int taken = 0;
+    for (size_t i = 0; i < args.size() && args[i] != "--";) {
+        size_t width = 0;
+        if (args[i] == name) {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "%s: the option %s needs a value\n", who, name.c_str());
+                return -1;
+            }
             value = args[i + 1];
-            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-            return true;
-        }
-        if (args[i].rfind(name + "=", 0) == 0) {
+            width = 2;
+        } else if (args[i].rfind(name + "=", 0) == 0) {
             value = args[i].substr(name.size() + 1);
-            args.erase(args.begin() + static_cast<long>(i));
-            return true;
+            width = 1;
+        } else {
+            ++i;
+            continue;
         }
+        if (taken++) {
+            std::fprintf(stderr, "%s: the option %s is given twice\n", who, name.c_str());
+            return -1;
+        }
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i + width));
     }
-    return false;
+    return taken;
 }
 
-bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == name) {
-            args.erase(args.begin() + static_cast<long>(i));
-            return true;
+bool CheckArguments(const char* who, std::vector<std::string>& args, size_t least, size_t most,
+                    const char* missing) {
+    for (auto a = args.begin(); a != args.end(); ++a) {
+        if (*a == "--") {
+            args.erase(a);
+            break;
+        }
+        if (LooksLikeOption(*a)) {
+            std::fprintf(stderr, "%s: unknown option '%s'\n", who, a->c_str());
+            return false;
         }
     }
-    return false;
+    if (args.size() < least) {
+        std::fprintf(stderr, "%s: %s missing\n", who, missing);
+        return false;
+    }
+    if (args.size() > most) {
+        std::fprintf(stderr, "%s: unexpected argument '%s'\n", who, args[most].c_str());
+        return false;
+    }
+    return true;
 }
 
 std::string HistoryDbOf(const std::string& given) {
@@ -97,7 +126,8 @@ int main(int argc, char** argv) {
     using namespace korvalin;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string localeName;
-    const bool haveLocale = cli::TakeOption(args, "--locale", localeName);
+    const int haveLocale = cli::TakeOption("korvalin-cli", args, "--locale", localeName);
+    if (haveLocale < 0) return kExitRefused;
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? kExitRefused : kExitDone;
@@ -107,7 +137,7 @@ int main(int argc, char** argv) {
         return kExitDone;
     }
     RegionalSettings regional = RegionalSettings::System();
-    if (haveLocale) {
+    if (haveLocale > 0) {
         const auto named = RegionalSettings::Named(localeName);
         if (!named) {
             std::fprintf(stderr, "korvalin-cli: unknown locale '%s'\n", localeName.c_str());

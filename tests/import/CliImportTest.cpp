@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/CliRunner.h"
 #include "ImportTestSupport.h"
@@ -50,6 +53,45 @@ TEST(CliDemo, AWorkingFolderThatCannotBeMadeIsReported) {
     const CliRun run = RunCli({"demo", file + "/demo"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.out.find("cannot create the folder " + file + "/demo: Not a directory"), std::string::npos) << run.out;
+}
+
+// A refused command line names what is wrong and does nothing: a missing value, an option
+// given twice, an unknown option, a missing or an extra argument, for every command.
+TEST(CliArguments, RefusalsNameTheFault) {
+    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
+    test::TempDir dir;
+    const std::string path = dir.write("q.csv", test::QuoteLines(2, 3));
+    const std::string demo = dir.file("demo");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--locale", "de_DE", "--version"}, "korvalin-cli: the option --locale is given twice"},
+        {{"import", path, "--columns"}, "korvalin-cli import: the option --columns needs a value"},
+        {{"import", path, "--columns", "2,3,4,5", "--columns=2,3,4,5"}, "the option --columns is given twice"},
+        {{"import", path, "--structure", "4"}, "--structure takes 1, 2 or 3, not '4'"},
+        {{"import", path, "--colums", "2,3,4,5"}, "korvalin-cli import: unknown option '--colums'"},
+        {{"import"}, "korvalin-cli import: PATH missing"},
+        {{"import", path, "other.csv", "--columns", "2,3,4,5"}, "unexpected argument 'other.csv'"},
+        {{"analyze", dir.path().string(), "--preset"}, "korvalin-cli analyze: the option --preset needs a value"},
+        {{"analyze", dir.path().string(), "--preset", "market", "--preset", "portfolio"},
+         "the option --preset is given twice"},
+        {{"analyze", "--display", "1:20"}, "korvalin-cli analyze: PATH missing"},
+        {{"splits", "set", dir.path().string(), "AAA"}, "korvalin-cli splits set: DATE FACTOR missing"},
+        {{"splits", "list", dir.path().string(), "extra"}, "korvalin-cli splits list: unexpected argument 'extra'"},
+        {{"splits", "count", dir.path().string()}, "korvalin-cli splits: unknown action 'count'"},
+        {{"demo", demo, "extra"}, "korvalin-cli demo: unexpected argument 'extra'"},
+        {{"demo", "--folder", demo}, "korvalin-cli demo: unknown option '--folder'"},
+    };
+    for (const auto& [args, message] : cases) {
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.status, 1) << args[0] << " " << message;
+        EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(demo));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("History.mdb")));
+
+    // After "--" every argument is one, whatever it looks like.
+    const CliRun done = RunCli({"import", "--columns", "2,3,4,5", "--", path});
+    EXPECT_EQ(done.status, 0) << done.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("History.mdb")));
 }
 
 }  // namespace
