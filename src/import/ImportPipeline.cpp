@@ -90,8 +90,9 @@ struct CaptionRestorer {
 void CreateEmptyDatabase(const std::string& path) {
     if (path.empty()) throw FileError(err::BadFileName, path);
     std::error_code ec;
-    // A journal left beside the old file belongs to it and must not meet the new one.
-    for (const std::string& p : {path, path + "-journal"}) {
+    // A journal left beside the old file belongs to it and must not meet the new one. It
+    // goes first: when it cannot be deleted, the old file is still there.
+    for (const std::string& p : {path + "-journal", path}) {
         if (fs::exists(p, ec) && !fs::remove(p, ec)) throw FileError(err::PathFileAccess, p, ec.message());
     }
     Database db = Database::Create(path, kOwnFile);

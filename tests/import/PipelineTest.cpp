@@ -526,6 +526,32 @@ TEST(Import, AnImportFileThatCannotBeReadLeavesTheOldDatabase) {
     }
 }
 
+// A journal left beside the old History.mdb is deleted with it; one that cannot be deleted
+// (here a folder in its place) fails the import before the old database is touched.
+TEST(Import, AStaleJournalIsDeletedAndOneThatCannotBeLeavesTheOldDatabase) {
+    for (const bool removable : {true, false}) {
+        ImportSession t;
+        const std::string path = t.dir.write("quotes/q.csv", test::QuoteLines(3, 5));
+        ImportText(t, path);
+        const std::string db = t.s.HistoryDbPath;
+        const std::vector<std::string> tables = test::Tables(db);
+        ASSERT_EQ(tables.size(), 6u);
+        const std::string journal = db + "-journal";
+        if (removable) t.dir.write("quotes/History.mdb-journal", "not a journal of the new file");
+        else std::filesystem::create_directories(journal + "/kept");
+
+        if (removable) {
+            EXPECT_TRUE(ImportText(t, path).completed);
+            EXPECT_FALSE(std::filesystem::exists(journal));
+        } else {
+            EXPECT_THROW(ImportText(t, path), FileError);
+            EXPECT_TRUE(std::filesystem::exists(journal + "/kept"));
+            std::filesystem::remove_all(journal);  // SQLite opens no database beside it
+        }
+        EXPECT_EQ(test::Tables(db), tables) << removable;
+    }
+}
+
 // The chain done in memory on the loaded rows and the chain of statements run on the
 // engine over the same History1 leave the same tables.
 TEST(Import, InMemoryChainEqualsTheStatementChain) {
