@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
     });
     if (!ok) status = kExitFatal;
     if (status == kExitDone && ui.warnings() > 0) status = kExitRefused;
-    EndSession(session);
+    // The end line of the log can fail too (a full disk); that is reported, not a crash.
+    if (!RunUnguarded(session, [&] { EndSession(session); })) status = kExitFatal;
     return status;
 }

@@ -154,7 +154,8 @@ void Form5::closeEvent(QCloseEvent* event) {
     }
     if (!ended_) {
         ended_ = true;
-        EndSession(session_);
+        // A log whose end line cannot be written (a full disk) is shown; the program still ends.
+        RunUnguarded(session_, [&] { EndSession(session_); });
         // Closing the main menu closes every other window and ends the program.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != this) w->close();

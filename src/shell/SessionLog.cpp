@@ -16,7 +16,14 @@ std::string TimeOfDayText() {
 void SessionLog::Begin(const std::string& path) {
     path_ = path;
     file_ = TextFileWriter(path);
-    WriteTimed(kLogBeginText);
+    try {
+        WriteTimed(kLogBeginText);
+    } catch (...) {
+        // A log that takes not even its first line (a full disk) is not kept open: every
+        // later line, the end line included, would fail again.
+        CloseAbruptly();
+        throw;
+    }
 }
 
 void SessionLog::WriteTimed(const std::string& text) {
@@ -33,7 +40,12 @@ void SessionLog::WriteLine(const std::string& text) {
 
 void SessionLog::End() {
     if (!file_.isOpen()) return;
-    WriteTimed(kLogEndText);
+    try {
+        WriteTimed(kLogEndText);
+    } catch (...) {
+        CloseAbruptly();
+        throw;
+    }
     file_.close();
 }
 

@@ -117,19 +117,31 @@ TEST(Form5, ExitWritesTheEndOfTheLog) {
     EXPECT_TRUE(test::ReadAll(dir.file("TorvaneLog.txt")).ends_with(" End of log file.\r\n"));
 }
 
+// A log that cannot be created (a folder in its place) or that takes no line (a full disk,
+// /dev/full) is shown; the start goes on, and the exit closes the menu without a failure.
 TEST(Form5, ALogThatCannotBeCreatedIsShownAndTheStartGoesOn) {
-    test::TempDir dir;
-    std::filesystem::create_directory(dir.file("TorvaneLog.txt"));  // no file can take its place
-    test::ScriptedUserInterface ui;
-    Session s(ui, RegionalSettings{});
-    s.MoneyFilter = 3;
-    StartWindowSession(s, dir.path().string());
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_TRUE(ui.messages[0].text.starts_with("Run-time error '75':")) << ui.messages[0].text;
-    EXPECT_EQ(s.MoneyFilter, 1);
-    EXPECT_EQ(s.AppDir, dir.path().string() + "/");
-    EXPECT_FALSE(s.LogFile.isOpen());
-    EndSession(s);  // the normal end without a log writes nothing and does not fail
+    const bool haveFull = std::filesystem::exists("/dev/full");
+    for (const bool fullDisk : {false, true}) {
+        if (fullDisk && !haveFull) continue;
+        test::TempDir dir;
+        if (fullDisk) std::filesystem::create_symlink("/dev/full", dir.file("TorvaneLog.txt"));
+        else std::filesystem::create_directory(dir.file("TorvaneLog.txt"));  // no file can take its place
+        test::ScriptedUserInterface ui;
+        Session s(ui, RegionalSettings{});
+        s.MoneyFilter = 3;
+        StartWindowSession(s, dir.path().string());
+        ASSERT_EQ(ui.messages.size(), 1u) << fullDisk;
+        EXPECT_TRUE(ui.messages[0].text.starts_with(fullDisk ? "Run-time error '57':" : "Run-time error '75':"))
+            << ui.messages[0].text;
+        EXPECT_EQ(s.MoneyFilter, 1);
+        EXPECT_EQ(s.AppDir, dir.path().string() + "/");
+        EXPECT_FALSE(s.LogFile.isOpen());
+        Form5 menu(s);
+        menu.show();
+        menu.findChild<QPushButton*>("Command5")->click();  // the normal end writes nothing and does not fail
+        EXPECT_FALSE(menu.isVisible()) << fullDisk;
+        EXPECT_EQ(ui.messages.size(), 1u) << fullDisk;
+    }
 }
 
 // Selects a locale with a decimal comma for LC_NUMERIC: an installed one, else one compiled

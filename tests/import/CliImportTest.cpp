@@ -94,5 +94,25 @@ TEST(CliArguments, RefusalsNameTheFault) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("History.mdb")));
 }
 
+// A log that takes no line (its disk is full) ends the command with the failure and the
+// fatal status, and the end of the session neither crashes nor reports it a second time.
+TEST(CliImport, ALogOnAFullDiskEndsWithTheFailureNotACrash) {
+    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    test::TempDir dir;
+    const std::string program = dir.file("program/korvalin-cli");
+    std::filesystem::create_directories(dir.file("program"));
+    std::filesystem::copy_file(test::CliPath(), program);
+    std::filesystem::create_symlink("/dev/full", dir.file("program/TorvaneLog.txt"));
+    const std::string path = dir.write("quotes/q.csv", test::QuoteLines(4, 12));
+    const CliRun run = test::RunCliAt(program, {"import", path, "--columns", "2,3,4,5"}, true);
+    EXPECT_EQ(run.status, 2) << run.out;
+    const std::string failure = "Run-time error '57':\n\nDevice I/O error: " + dir.file("program/TorvaneLog.txt");
+    const auto first = run.out.find(failure);
+    EXPECT_NE(first, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(failure, first + 1), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("quotes/History.mdb")));
+}
+
 }  // namespace
 }  // namespace korvalin

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "db/Error.h"
 #include "shell/ChooseFile.h"
 #include "shell/Errors.h"
@@ -40,6 +42,25 @@ TEST(SessionLog, EachStartReplacesTheLogAndANormalEndClosesIt) {
     EXPECT_TRUE(lines[0].starts_with("Time: ") && lines[0].ends_with(" Begin of log file.")) << lines[0];
     EXPECT_TRUE(lines[1].ends_with(" Import file path: run 1")) << lines[1];
     EXPECT_TRUE(lines[2].ends_with(" End of log file.")) << lines[2];
+}
+
+// A log on a full disk fails its first line; it is then closed, so the normal end writes
+// nothing more and does not fail.
+TEST(SessionLog, ALogThatTakesNoLineIsClosedAtTheStart) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    std::filesystem::create_symlink("/dev/full", dir.file("TorvaneLog.txt"));
+    ScriptedUserInterface ui;
+    Session s(ui, RegionalSettings{});
+    try {
+        StartSession(s, dir.path().string());
+        ADD_FAILURE() << "the start reported no failure";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.number(), err::DeviceIoError);
+    }
+    EXPECT_FALSE(s.LogFile.isOpen());
+    EXPECT_NO_THROW(s.LogFile.WriteLine("Rejected line: x"));
+    EXPECT_NO_THROW(EndSession(s));
 }
 
 TEST(SessionLog, StartUpSetsTheDefaults) {

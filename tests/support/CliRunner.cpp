@@ -8,17 +8,18 @@
 
 namespace korvalin::test {
 
-namespace {
 std::string CliPath() {
     const char* bin = std::getenv("KORVALIN_BIN_DIR");
     return std::string(bin ? bin : ".") + "/korvalin-cli";
 }
-}  // namespace
 
 bool CliAvailable() { return std::getenv("KORVALIN_BIN_DIR") != nullptr && ::access(CliPath().c_str(), X_OK) == 0; }
 
 CliRun RunCli(const std::vector<std::string>& args, bool withStandardError) {
-    const std::string program = CliPath();
+    return RunCliAt(CliPath(), args, withStandardError);
+}
+
+CliRun RunCliAt(const std::string& program, const std::vector<std::string>& args, bool withStandardError) {
     std::vector<std::string> argv = {program, "--locale", "C"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;

@@ -14,5 +14,8 @@ struct CliRun {
 // True when the tests run through ctest and the executable can be found.
 bool CliAvailable();
 CliRun RunCli(const std::vector<std::string>& args, bool withStandardError = false);
+// The built korvalin-cli, and RunCli with a copy of it elsewhere (another program folder).
+std::string CliPath();
+CliRun RunCliAt(const std::string& program, const std::vector<std::string>& args, bool withStandardError = false);
 
 }  // namespace korvalin::test
