@@ -274,14 +274,17 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
         return summary;
     }
     // The data must be readable before the old History.mdb is deleted: an import file that
-    // has gone since the column dialog opened would otherwise cost the database.
+    // has gone since the column dialog opened, or one file of the directory that cannot be
+    // opened, would otherwise cost the database.
     std::vector<std::string> paths;
     if (s.DataStructure == 2) {
         for (const auto& name : ImportDirectoryFiles(s)) paths.push_back(s.DataDir + name);
     } else {
-        LineReader probe;
-        probe.OpenLineReader(s.ImportPath);
         paths.push_back(s.ImportPath);
+    }
+    for (const auto& path : paths) {
+        LineReader probe;
+        probe.OpenLineReader(path);
     }
     const int dateColumn = ColumnOf(mapping, kFieldTradeDate);
     HistoryRowStore store(TypeCodeOfColumn(dateColumn ? mapping.ColumnTypes[dateColumn] : kTypeText));

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "ImportTestSupport.h"
 #include "db/Database.h"
 #include "import/ColumnAnalysis.h"
@@ -524,6 +526,22 @@ TEST(Import, AnImportFileThatCannotBeReadLeavesTheOldDatabase) {
         EXPECT_THROW(RunImport(t.s, *mapping), FileError) << databaseChosenInstead;
         EXPECT_EQ(test::Tables(db), tables) << databaseChosenInstead;
     }
+}
+
+// A directory import opens every file before the old History.mdb is deleted: one that cannot
+// be read would otherwise end the import with the old database gone and half a new one.
+TEST(Import, ADirectoryWithAFileThatCannotBeReadLeavesTheOldDatabase) {
+    ImportSession t;
+    const std::string first = t.dir.write("quotes/a.csv", test::QuoteLines(3, 5));
+    const std::string second = t.dir.write("quotes/b.csv", test::QuoteLines(3, 5));
+    ImportText(t, first, 2);
+    const std::string db = t.s.HistoryDbPath;
+    const std::vector<std::string> tables = test::Tables(db);
+    ASSERT_EQ(tables.size(), 6u);
+    std::filesystem::permissions(second, std::filesystem::perms::none);
+    if (::access(second.c_str(), R_OK) == 0) GTEST_SKIP() << "the file stays readable (run as root)";
+    EXPECT_THROW(ImportText(t, first, 2), FileError);
+    EXPECT_EQ(test::Tables(db), tables);
 }
 
 // A journal left beside the old History.mdb is deleted with it; one that cannot be deleted
