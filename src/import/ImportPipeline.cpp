@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include "db/Database.h"
 #include "import/HistorySchema.h"
 #include "import/HistoryTables.h"
@@ -240,7 +242,10 @@ bool IsReadableHistoryDatabase(const std::string& path) {
         const bool found = db.tableExists(history::kHistory1);
         db.close();
         return found;
-    } catch (const Error&) {
+    } catch (const Error& e) {
+        // A database another program holds locked may be a good history: that failure is
+        // the engine's, not a wrong file.
+        if (e.number() == db::SqliteErrorBase + SQLITE_BUSY || e.number() == db::SqliteErrorBase + SQLITE_LOCKED) throw;
         return false;
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "ImportTestSupport.h"
@@ -464,6 +465,35 @@ TEST(Import, AFileThatIsNoHistoryDatabaseChangesNothing) {
         EXPECT_EQ(t.ui.messages.back().title, "Warning message.");
         EXPECT_EQ(test::ReadAll(path), bytes) << path;
     }
+}
+
+// A history database that another program holds locked is no wrong file: the import fails
+// with the engine's "database is locked" instead of the warning that would send the user to
+// check the file, and the database is left as it is.
+TEST(Import, ALockedUserDatabaseFailsAsLockedNotAsNoHistoryDatabase) {
+    ImportSession t;
+    const std::string path = t.dir.file("own/History.mdb");
+    std::filesystem::create_directories(t.dir.path() / "own");
+    {
+        db::Database d = db::Database::Create(path);
+        d.execute("CREATE TABLE History1 (Symbol TEXT, TradeDate DATE, Price DOUBLE, Volume DOUBLE)");
+        d.close();
+    }
+    const std::string bytes = test::ReadAll(path);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    t.Select(3, path);
+    try {
+        RunImport(t.s, ColumnMapping{});
+        ADD_FAILURE() << "the import of a locked database did not fail";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), db::SqliteErrorBase + SQLITE_BUSY) << e.description();
+    }
+    for (const auto& m : t.ui.messages) EXPECT_FALSE(m.text.starts_with(kNotAHistoryDatabaseText)) << m.text;
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(test::ReadAll(path), bytes);
 }
 
 // The history tables are built in History.mdb beside the chosen file; a database of another
