@@ -170,7 +170,10 @@ float CorrelationFromSums(float sumX, float sumY, float sumXX, float sumXY, floa
     // counts as one without variance.
     if (!(root > 0.0) || !std::isfinite(root)) return 0.0f;
     const float r = static_cast<float>(static_cast<double>(cov) / root);
-    return std::isfinite(r) ? r : 0.0f;
+    if (!std::isfinite(r)) return 0.0f;
+    // Rounding in the 32-bit moments can put a covariance above the root of the variances
+    // (curves that are nearly multiples of each other); a coefficient lies within -1 .. 1.
+    return std::clamp(r, -1.0f, 1.0f);
 }
 
 float CorrelationCoefficient(const FloatMatrix& series, int column1, int column2, int fromRow, int toRow) {

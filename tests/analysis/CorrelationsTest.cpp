@@ -88,6 +88,20 @@ TEST_F(Correlations, UndefinedResultsAreZero) {
     EXPECT_EQ(CorrelationFromSums(big, big, INFINITY, INFINITY, INFINITY, 2), 0.0f);
 }
 
+TEST_F(Correlations, RoundingNeverTakesTheCoefficientBeyondOne) {
+    // The 32-bit moments of these curves give a covariance above the root of the
+    // variances (r = 1.00056 unbounded); a limit of 1 must then still store nothing, else
+    // a stock without its self row would lead a group it is not a member of.
+    Allocate(3, 5);
+    const float x[] = {197.0f, 198.25f, 199.5f, 200.75f, 202.0f};
+    for (int d = 1; d <= 5; ++d) Series(d, 1) = x[d - 1], Series(d, 2) = 3.0f * x[d - 1], Series(d, 3) = -3.0f * x[d - 1];
+    const FloatMatrix& sm = M().SeriesMatrix;
+    EXPECT_EQ(CorrelationCoefficient(sm, 181, 182, 1, 5), 1.0f);
+    EXPECT_EQ(CorrelationCoefficient(sm, 181, 183, 1, 5), -1.0f);
+    EXPECT_TRUE(BuildCorrelations(s, s.ResultsDbPath, "Correlations", 1.0f).empty());
+    EXPECT_TRUE(StoredRows(*this).empty());
+}
+
 TEST_F(Correlations, TheTableMatchesThePairwiseCoefficientBitForBit) {
     // Correlated curves of three sectors, some candidates flagged; analysed rows 3..40 of 45.
     const int stocks = 37, days = 45;
