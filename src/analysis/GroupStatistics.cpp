@@ -44,7 +44,9 @@ std::optional<double> NumberOrNull(const db::Value& v) {
 void FillListFigures(db::Database& db, const std::string& table, bool groupNames) {
     db::Result total = db.query("SELECT sum(Q6) AS TotalMoney  FROM QualityNew; ");
     const db::Value totalValue = total.eof() ? db::Value::Null() : total.field("TotalMoney");
-    const float totalMoney = totalValue.isNull() ? 0.0f : static_cast<float>(totalValue.asDouble());
+    // The total is a 32-bit value; a sum beyond that range would be an infinity and give
+    // every list a share of 0.
+    const float totalMoney = totalValue.isNull() ? 0.0f : CheckedSingle(totalValue.asDouble(), "TotalMoney");
 
     db::TableCursor rows(db, table);
     const int profitField = rows.fieldIndex("Profit");

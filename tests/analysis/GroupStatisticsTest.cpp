@@ -99,6 +99,20 @@ TEST_F(GroupStatistics, AMarketWithoutMoneyVolumeFails) {
     EXPECT_EQ(s.ErrorPosition, 18);
 }
 
+TEST_F(GroupStatistics, AMarketTotalBeyondSinglePrecisionFails) {
+    // Each money volume is a 32-bit value, their sum is not: as an infinity it would give
+    // every list a share of 0.
+    Market({{10, 10, 3e38f, 1}, {20, 10, 2e38f, 2}});
+    s.ErrorPosition = 0;
+    try {
+        BuildCategoryAnalysis(s);
+        ADD_FAILURE() << "no failure";
+    } catch (const ArithmeticError& e) {
+        EXPECT_EQ(e.number(), err::Overflow);
+    }
+    EXPECT_EQ(s.ErrorPosition, 18);
+}
+
 TEST_F(GroupStatistics, PortfolioAnalysisHasOneRowEvenWhenEmpty) {
     Market({{10, 10, 100, 1}, {20, 10, 300, 1}, {-4, 2, 50, 2}});
     {
