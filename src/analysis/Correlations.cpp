@@ -170,10 +170,7 @@ float CorrelationFromSums(float sumX, float sumY, float sumXX, float sumXY, floa
     // counts as one without variance.
     if (!(root > 0.0) || !std::isfinite(root)) return 0.0f;
     const float r = static_cast<float>(static_cast<double>(cov) / root);
-    if (!std::isfinite(r)) return 0.0f;
-    // Rounding in the 32-bit moments can put a covariance above the root of the variances
-    // (curves that are nearly multiples of each other); a coefficient lies within -1 .. 1.
-    return std::clamp(r, -1.0f, 1.0f);
+    return std::isfinite(r) ? r : 0.0f;
 }
 
 float CorrelationCoefficient(const FloatMatrix& series, int column1, int column2, int fromRow, int toRow) {
@@ -255,7 +252,11 @@ CorrelationRows BuildCorrelations(Session& s, const std::string& databasePath, c
         if (1.0f > limit) rows.push_back({static_cast<short>(i), static_cast<short>(i), 1.0f});
         for (int b = a + 1; b < width; ++b) {
             const float r = CorrelationFromSums(sum[a], sum[b], sumSquares[a], accRows[k][b], sumSquares[b], n);
-            if (r > limit) {
+            // Rounding in the 32-bit moments can put a coefficient of nearly proportional
+            // curves a little above 1. It is stored as computed, but it does not pass a
+            // limit of 1, which lets nothing through: the stocks there have no self rows,
+            // and a pair without them would make a leader outside its own group.
+            if (std::min(r, 1.0f) > limit) {
                 rows.push_back({static_cast<short>(i), static_cast<short>(stocks[b]), r});
                 rows.push_back({static_cast<short>(stocks[b]), static_cast<short>(i), r});
             }

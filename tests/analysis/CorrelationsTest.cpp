@@ -88,18 +88,24 @@ TEST_F(Correlations, UndefinedResultsAreZero) {
     EXPECT_EQ(CorrelationFromSums(big, big, INFINITY, INFINITY, INFINITY, 2), 0.0f);
 }
 
-TEST_F(Correlations, RoundingNeverTakesTheCoefficientBeyondOne) {
-    // The 32-bit moments of these curves give a covariance above the root of the
-    // variances (r = 1.00056 unbounded); a limit of 1 must then still store nothing, else
-    // a stock without its self row would lead a group it is not a member of.
+TEST_F(Correlations, ACoefficientRoundedAboveOneIsKeptButPassesNoLimitOfOne) {
+    // The 32-bit moments of these proportional curves give a covariance above the root of
+    // the variances (r = 1.00056). The value is stored as computed; a limit of 1 must still
+    // store nothing, else a stock without its self row would lead a group it is not in.
     Allocate(3, 5);
     const float x[] = {197.0f, 198.25f, 199.5f, 200.75f, 202.0f};
     for (int d = 1; d <= 5; ++d) Series(d, 1) = x[d - 1], Series(d, 2) = 3.0f * x[d - 1], Series(d, 3) = -3.0f * x[d - 1];
     const FloatMatrix& sm = M().SeriesMatrix;
-    EXPECT_EQ(CorrelationCoefficient(sm, 181, 182, 1, 5), 1.0f);
-    EXPECT_EQ(CorrelationCoefficient(sm, 181, 183, 1, 5), -1.0f);
+    const float r = CorrelationCoefficient(sm, 181, 182, 1, 5);
+    EXPECT_GT(r, 1.0f);
     EXPECT_TRUE(BuildCorrelations(s, s.ResultsDbPath, "Correlations", 1.0f).empty());
     EXPECT_TRUE(StoredRows(*this).empty());
+
+    const auto rows = BuildCorrelations(s, s.ResultsDbPath, "C2", 0.5f);
+    ASSERT_EQ(rows.size(), 5u);  // three self rows and the pair 1-2 in both orders
+    EXPECT_EQ(rows[1].Stock1, 1);
+    EXPECT_EQ(rows[1].Stock2, 2);
+    EXPECT_EQ(rows[1].Correlation, r);
 }
 
 TEST_F(Correlations, TheTableMatchesThePairwiseCoefficientBitForBit) {
