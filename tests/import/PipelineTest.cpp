@@ -171,6 +171,29 @@ TEST(Import, NumericDatesAreNumberedInNumericOrder) {
               (Table{{"991230"}, {"991231"}, {"20000103"}, {"20000104"}}));
 }
 
+// A date with a midnight time is the same day as the date alone (files of a directory may
+// write it either way); a time of day later than midnight is a value of its own.
+TEST(Import, ADateWithAMidnightTimeIsTheSameTradingDay) {
+    ImportSession t;
+    std::string text;
+    for (int d = 0; d < 10; ++d) {
+        for (int i = 1; i <= 6; ++i) {
+            std::string date = WeekdayIso(d);
+            if (d == 4 && i > 3) date += i == 4 ? " 00:00:00" : i == 5 ? " 0:00" : " 12:00 AM";
+            text += Line(Symbol(i), date, 10 + i, 100);
+        }
+    }
+    text += Line(Symbol(1), WeekdayIso(9) + " 16:30:00", 11, 100);
+    ImportText(t, t.dir.write("q.csv", text));
+    const std::string db = t.s.HistoryDbPath;
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History1 WHERE TradeDate = '" + WeekdayIso(4) + "'"), 6);
+    EXPECT_EQ(Rows(db, "SELECT SymbolCount FROM TradeDates1 WHERE TradeDate LIKE '" + WeekdayIso(4) + "%'"),
+              (Table{{"6"}}));
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates"), 10);
+    EXPECT_EQ(Count(db, "SELECT COUNT(DISTINCT DateNum) FROM History WHERE TradeDate LIKE '" + WeekdayIso(4) + "%'"), 1);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates1 WHERE TradeDate = '" + WeekdayIso(9) + " 16:30:00'"), 1);
+}
+
 TEST(Import, LinesOfAnotherShapeAreRejectedAndLogged) {
     ImportSession t;
     // Six fields: the sixth a number that is not imported.
