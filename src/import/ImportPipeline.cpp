@@ -176,9 +176,6 @@ void ImportTextFile(Session& s, const std::string& databasePath, const std::stri
                 case kTypeNum: out.SetNumber(field, numbers[c]); break;
                 case kTypeText: out.SetText(field, items.Items[c]); break;
                 case kTypeDate:
-                    // Midnight is the date itself: kept as a time, "2024-01-05 00:00:00" and
-                    // "2024-01-05" would be two trading days with their own numbers.
-                    if (dates[c].hour == 0 && dates[c].minute == 0 && dates[c].second == 0) dates[c].hasTime = false;
                     isoDates[c] = dates[c].ToIso();
                     out.SetText(field, isoDates[c]);
                     break;

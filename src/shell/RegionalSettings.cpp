@@ -260,7 +260,10 @@ std::string DateTime::ToIso() const {
     put(5, month, 2);
     b[7] = '-';
     put(8, day, 2);
-    if (!hasTime) return std::string(b, 10);
+    // Midnight is the date itself: written with its time, "2024-01-05 00:00:00" and
+    // "2024-01-05" would be two days wherever dates are grouped or matched as text (the
+    // trading days of an import, a split event against its History rows).
+    if (!hasTime || (hour == 0 && minute == 0 && second == 0)) return std::string(b, 10);
     b[10] = ' ';
     put(11, hour, 2);
     b[13] = ':';

@@ -29,7 +29,7 @@ struct DateTime {
     int hour = 0, minute = 0, second = 0;
     bool hasTime = false;
 
-    // "YYYY-MM-DD", or "YYYY-MM-DD HH:MM:SS" when a time is present.
+    // "YYYY-MM-DD", or "YYYY-MM-DD HH:MM:SS" when a time other than midnight is present.
     std::string ToIso() const;
     static std::optional<DateTime> FromIso(std::string_view iso);
     friend bool operator==(const DateTime&, const DateTime&) = default;
