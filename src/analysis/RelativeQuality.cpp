@@ -60,8 +60,7 @@ public:
     StockWriter() = default;
     explicit StockWriter(db::Database& results)
         : results_(&results),
-          relative_(results.prepare(kInsertRelativeSql)),
-          relativeBatch_(results.prepare(BatchSql())),
+          relativeBatch_(results.prepare(BatchSql(kBatchRows))),
           quality_(results.prepare(kInsertQualitySql)) {}
 
     void Finish(Session& s, const std::string& symbol) {
@@ -83,9 +82,12 @@ public:
             for (int i = 0; i < kBatchRows; ++i) bindRow(relativeBatch_, 4 * i + 1, r + i);
             relativeBatch_.run();
         }
-        for (; r <= rows; ++r) {
-            bindRow(relative_, 1, r);
-            relative_.run();
+        if (const long rest = rows - r + 1; rest > 0) {
+            // The rest of the stock's rows go in one statement as well; the stocks of a
+            // window all have its row count, so that statement is prepared once.
+            db::Statement& last = RestStatement(static_cast<int>(rest));
+            for (int i = 0; i < rest; ++i) bindRow(last, 4 * i + 1, r + i);
+            last.run();
         }
         if (rows > 0) {
             // The stock's rows were appended one after the other to a table nothing else writes.
@@ -104,15 +106,24 @@ public:
     }
 
 private:
-    static std::string BatchSql() {
-        std::string sql = "INSERT INTO Relative(Symbol, DateNum, RelPrice, RelVolume) VALUES (?, ?, ?, ?)";
-        for (int i = 1; i < kBatchRows; ++i) sql += ", (?, ?, ?, ?)";
+    static std::string BatchSql(int rows) {
+        std::string sql = kInsertRelativeSql;
+        for (int i = 1; i < rows; ++i) sql += ", (?, ?, ?, ?)";
         return sql;
     }
 
+    db::Statement& RestStatement(int rows) {
+        if (rows != restRows_) {
+            rest_ = results_->prepare(BatchSql(rows));
+            restRows_ = rows;
+        }
+        return rest_;
+    }
+
     db::Database* results_ = nullptr;
-    db::Statement relative_;
     db::Statement relativeBatch_;
+    db::Statement rest_;
+    int restRows_ = 0;
     db::Statement quality_;
 };
 
