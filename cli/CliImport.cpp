@@ -123,7 +123,9 @@ int DemoImportStep(CliContext& ctx, const std::string& folder, std::string& hist
         return kExitFatal;
     }
     const std::string copy = (fs::absolute(folder, ec) / kDemoSampleFile).lexically_normal().string();
-    fs::copy_file(sample, copy, fs::copy_options::overwrite_existing, ec);
+    // The program's own folder (also through a link) holds the sample already, and a copy
+    // onto itself fails: it is imported there, as the data selection's sample is.
+    if (!fs::equivalent(sample, copy, ec)) fs::copy_file(sample, copy, fs::copy_options::overwrite_existing, ec);
     if (ec) {
         std::fprintf(stderr, "korvalin-cli: cannot copy %s to %s: %s\n", sample.c_str(), copy.c_str(),
                      ec.message().c_str());

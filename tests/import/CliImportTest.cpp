@@ -55,6 +55,26 @@ TEST(CliDemo, AWorkingFolderThatCannotBeMadeIsReported) {
     EXPECT_NE(run.out.find("cannot create the folder " + file + "/demo: Not a directory"), std::string::npos) << run.out;
 }
 
+// The program's own folder as the working folder (by its path or through a link to it):
+// the sample is imported where it lies instead of failing to be copied onto itself.
+TEST(CliDemo, TheProgramFolderAsTheWorkingFolder) {
+    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
+    test::TempDir dir;
+    const std::string program = dir.file("program/korvalin-cli");
+    std::filesystem::create_directories(dir.file("program"));
+    std::filesystem::copy_file(test::CliPath(), program);
+    const std::string sample = test::QuoteLines(4, 12);
+    dir.write("program/DemoHist.txt", sample);
+    std::filesystem::create_directory_symlink(dir.file("program"), dir.file("link"));
+    for (const std::string& folder : {dir.file("program"), dir.file("link")}) {
+        const CliRun run = test::RunCliAt(program, {"demo", folder}, true);
+        EXPECT_EQ(run.status, 0) << folder << run.out;
+        EXPECT_NE(run.out.find("End of the stock market analysis!"), std::string::npos) << run.out;
+        EXPECT_EQ(test::ReadAll(dir.file("program/DemoHist.txt")), sample);
+        EXPECT_EQ(test::Rows(dir.file("program/History.mdb"), "SELECT COUNT(*) FROM History")[0][0], "48");
+    }
+}
+
 // A refused command line names what is wrong and does nothing: a missing value, an option
 // given twice, an unknown option, a missing or an extra argument, for every command.
 TEST(CliArguments, RefusalsNameTheFault) {
