@@ -47,11 +47,14 @@ bool WholeNumber(const std::string& text, long& value) {
 
 // The DateNum a day argument stands for: a DateNum of the history, or a trade date. A
 // date that is no trading day becomes the first trading day after it (for FROM) or the
-// last one before it (for TO). 0 when nothing matches.
-long ResolveDay(Session& s, const std::string& text, bool from) {
+// last one before it (for TO). 0 when nothing matches; `readable` tells whether the text
+// could be compared with the trade dates at all (else it is no day of any kind).
+long ResolveDay(Session& s, const std::string& text, bool from, bool& readable) {
     const TradingCalendar& c = s.Analysis.Calendar;
     long number = 0;
+    readable = true;
     if (WholeNumber(text, number) && number >= c.lowerDateNum && number <= c.upperDateNum) return number;
+    readable = false;
     const auto date = ParseDate(text, s.Regional);
     char* end = nullptr;
     const double numeric = std::strtod(text.c_str(), &end);
@@ -72,11 +75,18 @@ long ResolveDay(Session& s, const std::string& text, bool from) {
         } else if (v.asText() == text) {
             order = 0;
         }
+        if (order != 2) readable = true;
         if (order == 0) return d;
         if (from && order == 1 && found == 0) found = d;
         if (!from && order == -1) found = d;
     }
     return found;
+}
+
+std::string DayText(const Session& s, long dateNum) {
+    const auto& texts = s.Analysis.Calendar.TradeDateTexts;
+    return dateNum >= 1 && static_cast<size_t>(dateNum) < texts.size() ? texts[static_cast<size_t>(dateNum)]
+                                                                         : kEmptyDateText;
 }
 
 // "FROM:TO" as two DateNums; false with a message when either is no day of the history
@@ -87,10 +97,20 @@ bool ResolveRange(Session& s, const std::string& text, const char* option, long&
         Refuse(std::string(option) + " needs FROM:TO, not '" + text + "'");
         return false;
     }
-    first = ResolveDay(s, text.substr(0, colon), true);
-    last = ResolveDay(s, text.substr(colon + 1), false);
+    const std::string fromText = text.substr(0, colon), toText = text.substr(colon + 1);
+    bool fromReadable = true, toReadable = true;
+    first = ResolveDay(s, fromText, true, fromReadable);
+    last = ResolveDay(s, toText, false, toReadable);
+    const TradingCalendar& c = s.Analysis.Calendar;
+    // A text read as no day at all (a date in another format than the regional settings')
+    // is named, rather than taken for a day outside the history.
+    if (!fromReadable || !toReadable) {
+        Refuse(std::string(option) + " " + text + ": '" + (fromReadable ? toText : fromText) +
+               "' is neither a DateNum (" + std::to_string(c.lowerDateNum) + " to " + std::to_string(c.upperDateNum) +
+               ") nor a trade date as the regional settings write it (such as " + DayText(s, c.lowerDateNum) + ")");
+        return false;
+    }
     if (first == 0 || last == 0) {
-        const TradingCalendar& c = s.Analysis.Calendar;
         Refuse(std::string(option) + " " + text + ": no trading days of the history (DateNum " +
                std::to_string(c.lowerDateNum) + " to " + std::to_string(c.upperDateNum) + ")");
         return false;
@@ -102,12 +122,6 @@ bool ResolveRange(Session& s, const std::string& text, const char* option, long&
         return false;
     }
     return true;
-}
-
-std::string DayText(const Session& s, long dateNum) {
-    const auto& texts = s.Analysis.Calendar.TradeDateTexts;
-    return dateNum >= 1 && static_cast<size_t>(dateNum) < texts.size() ? texts[static_cast<size_t>(dateNum)]
-                                                                         : kEmptyDateText;
 }
 
 }  // namespace

@@ -100,6 +100,25 @@ TEST(CliAnalyze, RefusalsAndFailures) {
         EXPECT_EQ(RunCli({"analyze", gapFolder, "--analyze", "2024-01-09:2024-01-11"}).status, 0);
     }
 
+    // A day that is neither a DateNum of the history nor a readable date is named as such;
+    // days that are read but lie outside the history are told so with its range.
+    {
+        const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+            {{"--display", "1/2/2024:1/32/2024"},
+             "--display 1/2/2024:1/32/2024: '1/32/2024' is neither a DateNum (1 to 20) nor a trade date as the "
+             "regional settings write it (such as 1/1/2024)"},
+            {{"--analyze", "0:5"}, "--analyze 0:5: '0' is neither a DateNum (1 to 20) nor a trade date"},
+            {{"--display", "3:21"}, "--display 3:21: '21' is neither a DateNum (1 to 20) nor a trade date"},
+            {{"--display", "2023-12-01:2023-12-29"},
+             "--display 2023-12-01:2023-12-29: no trading days of the history (DateNum 1 to 20)"},
+        };
+        for (const auto& [range, text] : cases) {
+            const CliRun run = RunCli({"analyze", folder, range[0], range[1]}, true);
+            EXPECT_EQ(run.status, 1) << range[1] << run.out;
+            EXPECT_TRUE(Has(run, text)) << run.out;
+        }
+    }
+
     test::AnalysisFixture shortHistory(Market(4));
     EXPECT_EQ(RunCli({"analyze", shortHistory.dir.path().string()}).status, 1);
 
