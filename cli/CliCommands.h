@@ -40,7 +40,8 @@ int NotAvailable(CliContext& ctx, const char* name);
 int TakeOption(const char* who, std::vector<std::string>& args, const std::string& name, std::string& value);
 // After the command's options are taken: refuses an option left over as unknown, drops
 // the "--", and refuses fewer than `least` or more than `most` arguments, naming the
-// missing (`missing`) or the first unexpected one. False when refused.
+// missing (`missing`) or the first unexpected one, and the one argument of a command of
+// at most one when it is empty. False when refused.
 bool CheckArguments(const char* who, std::vector<std::string>& args, size_t least, size_t most,
                     const char* missing);
 

@@ -60,6 +60,10 @@ int RunSplitsCommand(CliContext& ctx) {
         std::fprintf(stderr, "%s %s: unexpected argument '%s'\n", kWho, action.c_str(), args[names.size() + 1].c_str());
         return Usage();
     }
+    if (args[1].empty()) {
+        std::fprintf(stderr, "%s %s: PATH is empty\n", kWho, action.c_str());
+        return Usage();
+    }
     Session& s = ctx.session;
     s.HistoryDbPath = HistoryDbOf(args[1]);
     s.HistoryDbFile = std::filesystem::path(s.HistoryDbPath).filename().string();

@@ -111,6 +111,12 @@ bool CheckArguments(const char* who, std::vector<std::string>& args, size_t leas
         std::fprintf(stderr, "%s: unexpected argument '%s'\n", who, args[most].c_str());
         return false;
     }
+    // The one argument of a command is a path; empty (a script's unset variable) it would
+    // be reported as a file or folder with no name.
+    if (most == 1 && !args.empty() && args[0].empty()) {
+        std::fprintf(stderr, "%s: %s is empty\n", who, missing);
+        return false;
+    }
     return true;
 }
 

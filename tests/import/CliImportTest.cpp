@@ -76,7 +76,7 @@ TEST(CliDemo, TheProgramFolderAsTheWorkingFolder) {
 }
 
 // A refused command line names what is wrong and does nothing: a missing value, an option
-// given twice, an unknown option, a missing or an extra argument, for every command.
+// given twice, an unknown option, a missing, extra or empty argument, for every command.
 TEST(CliArguments, RefusalsNameTheFault) {
     if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
     test::TempDir dir;
@@ -99,6 +99,11 @@ TEST(CliArguments, RefusalsNameTheFault) {
         {{"splits", "count", dir.path().string()}, "korvalin-cli splits: unknown action 'count'"},
         {{"demo", demo, "extra"}, "korvalin-cli demo: unexpected argument 'extra'"},
         {{"demo", "--folder", demo}, "korvalin-cli demo: unknown option '--folder'"},
+        // An empty path (a script's unset variable) is named as such.
+        {{"import", "", "--columns", "2,3,4,5"}, "korvalin-cli import: PATH is empty"},
+        {{"analyze", ""}, "korvalin-cli analyze: PATH is empty"},
+        {{"splits", "list", ""}, "korvalin-cli splits list: PATH is empty"},
+        {{"demo", ""}, "korvalin-cli demo: FOLDER is empty"},
     };
     for (const auto& [args, message] : cases) {
         const CliRun run = RunCli(args);
