@@ -115,7 +115,11 @@ void SplitsEventsModel::Open() {
     }
 }
 
-void SplitsEventsModel::Reload() {
+void SplitsEventsModel::Reload(const std::string& databasePath) {
+    if (databasePath != path_) {
+        Close();
+        path_ = databasePath;
+    }
     // A new import replaces History.mdb by another file: the open connection would go on
     // showing, and taking the edits into, the deleted one.
     if (connection_.isEmpty() || IdentityOfFile() != std::optional<FileIdentity>(identity_)) {
@@ -340,7 +344,13 @@ Form10::Form10(Session& session, QWidget* owner, QWidget* submenu)
     resize(560, 480);
 }
 
-void Form10::Reload() { model_->Reload(); }
+void Form10::Reload() {
+    // The grid left open while another History.mdb was selected would go on showing, and
+    // taking the edits into, the one selected before. No path is selected while the data
+    // selection window is open: the grid stays on its database meanwhile.
+    if (session_.HistoryDbPath.empty()) model_->Reload();
+    else model_->Reload(session_.HistoryDbPath);
+}
 
 void Form10::DeleteSelectedRows() {
     std::set<int> rows;

@@ -48,9 +48,11 @@ public:
     // True while a new row is not complete yet and therefore not in the table.
     bool HasIncompleteRow() const;
     // Reads the table again (a new estimation replaces every row); a new row being entered
-    // stays. When the file at the path is another one now (a new import), it is opened
-    // afresh; throws a DbError when it is missing or has no table.
-    void Reload();
+    // stays. When the file at the path is another one now (a new import), or the path is
+    // another one (another History.mdb selected), it is opened afresh; throws a DbError when
+    // it is missing or has no table.
+    void Reload(const std::string& databasePath);
+    void Reload() { Reload(path_); }
     db::TypeCode tradeDateType() const { return tradeDateType_; }
 
 private:
@@ -87,7 +89,7 @@ public:
     // `submenu` is repainted when the window closes.
     Form10(Session& session, QWidget* owner, QWidget* submenu);
     SplitsEventsModel* model() const { return model_; }
-    // Reads the table again.
+    // Reads the table again, from the History.mdb selected now.
     void Reload();
 
 protected:

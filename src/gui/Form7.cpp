@@ -110,8 +110,13 @@ void Form7::OnCommand(const QString& name) {
             if (!RunUnguarded(session_, [grid] { grid->Reload(); })) grid->close();
         }
     } else if (name == "Command6") {
+        Form10* grid = OpenWindow<Form10>(&menu_);
+        // An open grid may show the history selected before; one that cannot be read closes.
+        if (grid && !RunUnguarded(session_, [grid] { grid->Reload(); })) {
+            grid->close();
+            return;
+        }
         RunUnguarded(session_, [&] {
-            Form10* grid = OpenWindow<Form10>(&menu_);
             if (!grid) grid = new Form10(session_, &menu_, this);
             grid->show();
             grid->raise();

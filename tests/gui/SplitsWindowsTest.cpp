@@ -274,6 +274,46 @@ TEST(Form10, AGridLeftOpenFollowsANewImportOfItsDatabase) {
     EXPECT_FALSE(std::filesystem::exists(w.session.HistoryDbPath));
 }
 
+// Another History.mdb selected while the grid stays open: the estimation, "Edit estimated
+// splits events" and coming back to the grid show the events of the selected one, and an edit
+// goes there, not into the history selected before.
+TEST(Form10, AGridLeftOpenFollowsAnotherSelectedHistory) {
+    SplitsWindows w;
+    const std::string first = w.session.HistoryDbPath;
+    splits::EstimateSplits(w.session, first);
+    Form7* submenu = w.OpenSubmenu();
+    submenu->findChild<QPushButton*>("Command6")->click();
+    QPointer<Form10> form = w.menu->findChild<Form10*>();
+    ASSERT_FALSE(form.isNull());
+    ASSERT_EQ(form->model()->rowCount(), 1);
+
+    std::filesystem::create_directory(w.dir.file("other"));
+    w.session.HistoryDbPath = w.dir.file("other/History.mdb");
+    test::MakeHistoryDb(w.session.HistoryDbPath, {{"CCC", "2024-01-01", 40, 100}, {"CCC", "2024-01-02", 20, 200},
+                                                  {"DDD", "2024-01-01", 9, 100}, {"DDD", "2024-01-02", 3, 100}});
+    const auto shows = [&](const char* what, const std::vector<std::string>& symbols) {
+        QAbstractItemModel* model = form->model();
+        ASSERT_EQ(model->rowCount(), static_cast<int>(symbols.size())) << what;
+        for (size_t r = 0; r < symbols.size(); ++r)
+            EXPECT_EQ(model->data(model->index(static_cast<int>(r), 0), Qt::DisplayRole).toString().toStdString(), symbols[r])
+                << what;
+    };
+    submenu->findChild<QPushButton*>("Command6")->click();  // the open grid comes forward
+    ASSERT_FALSE(form.isNull());
+    shows("edit command", {});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    submenu->findChild<QPushButton*>("Command3")->click();
+    ASSERT_FALSE(form.isNull());
+    shows("estimation", {"CCC", "DDD"});
+    EXPECT_TRUE(form->model()->setData(form->model()->index(1, 2), "4"));
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"CCC|2024-01-01|2", "DDD|2024-01-01|4"}));
+    w.session.HistoryDbPath = first;
+    QEvent activated(QEvent::ActivationChange);  // the grid, still active, is come back to
+    QApplication::sendEvent(form, &activated);
+    shows("activation", {"AAA"});
+    EXPECT_TRUE(w.ui.messages.empty());
+}
+
 // A symbol typed with blanks around it is stored without them (else it would match no row
 // of History); an empty symbol is refused; leaving an empty cell of a new row untyped says
 // nothing.
