@@ -64,9 +64,9 @@ Form3::Form3(Session& session, Form5& menu)
     : QWidget(&menu, Qt::Window),
       session_(session),
       menu_(menu),
-      parameters_(session),
       historyDbPath_(session.HistoryDbPath),
-      calendar_(session.Analysis.Calendar) {
+      calendar_(session.Analysis.Calendar),
+      parameters_(session, calendar_) {
     setObjectName("Form3");
     setWindowTitle(kForm3Caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -205,7 +205,7 @@ void Form3::OnContinue() {
     // The window is gone once the analysis lets events run, so only locals are used after close().
     Session& session = session_;
     Form5& menu = menu_;
-    const ProcessingParameters chosen = parameters_;
+    const ProcessingParameters chosen = parameters_;  // its day values only: its date texts are the window's
     const std::string historyDbPath = historyDbPath_;
     const TradingCalendar calendar = calendar_;
     close();

@@ -38,15 +38,15 @@ private:
 
     Session& session_;
     Form5& menu_;
+    // The history the days were chosen on: a run on another one would take days and a
+    // stock capacity that do not belong to it. The parameters show the dates of this copy.
+    std::string historyDbPath_;
+    TradingCalendar calendar_;
     ProcessingParameters parameters_;
     std::array<QScrollBar*, kBarCount> bars_{};
     std::array<QLineEdit*, 7> texts_{};
     QButtonGroup* options_ = nullptr;
     bool refreshing_ = false;
-    // The history the days were chosen on: a run on another one would take days and a
-    // stock capacity that do not belong to it.
-    std::string historyDbPath_;
-    TradingCalendar calendar_;
 };
 
 inline constexpr const char* kForm3Caption = "Korvalin - processing parameters dialog.";

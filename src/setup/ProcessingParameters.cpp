@@ -22,13 +22,15 @@ int BarPosition(double v, double min, double max) {
     return static_cast<int>(std::fmin(std::fmax(p, 0.0), kScrollMax));
 }
 
-ProcessingParameters::ProcessingParameters(Session& s)
+ProcessingParameters::ProcessingParameters(Session& s) : ProcessingParameters(s, s.Analysis.Calendar) {}
+
+ProcessingParameters::ProcessingParameters(Session& s, const TradingCalendar& calendar)
     : session_(s),
-      lower_(s.Analysis.Calendar.lowerDateNum),
-      upper_(s.Analysis.Calendar.upperDateNum),
-      symbolCount_(s.Analysis.Calendar.HistorySymbolCount),
+      lower_(calendar.lowerDateNum),
+      upper_(calendar.upperDateNum),
+      symbolCount_(calendar.HistorySymbolCount),
       minWindowDays_(s.MinWindowDays),
-      dateTexts_(&s.Analysis.Calendar.TradeDateTexts) {}
+      dateTexts_(&calendar.TradeDateTexts) {}
 
 int ProcessingParameters::MoneyFilter() const { return session_.MoneyFilter; }
 void ProcessingParameters::SelectMoneyFilter(int filter) { session_.MoneyFilter = filter; }

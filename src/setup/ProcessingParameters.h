@@ -13,6 +13,7 @@
 namespace korvalin {
 
 struct Session;
+struct TradingCalendar;
 
 inline constexpr int kScrollMax = 32767;
 
@@ -44,6 +45,10 @@ public:
     // Takes the DateNum range, the symbol count, the date texts and MinWindowDays of the
     // session's loaded calendar. Does not apply a preset.
     explicit ProcessingParameters(Session& s);
+    // The same from a calendar of the caller's, which must outlive it (the texts are read
+    // from it): a window that keeps its own copy shows its days even after the session's
+    // calendar was read again from another history.
+    ProcessingParameters(Session& s, const TradingCalendar& calendar);
 
     void SetProfitDemo();
     void SetPortfolioPicking();

@@ -253,6 +253,30 @@ TEST(Form3, ContinueAfterTheHistoryChangedUnderTheOpenDialogWarnsAndRunsNothing)
     }
 }
 
+// A new analysis command that opens no dialog (the history imported anew is too short) reads
+// the calendar all the same; the dialog left open goes on showing the days of the history it
+// was opened on, not the dates of the new one at the old day numbers.
+TEST(Form3, ADialogLeftOpenKeepsItsDatesWhenTheCalendarIsReadAgain) {
+    AnalysisWindow w(30);
+    Form3* f = w.Command2();
+    ASSERT_NE(f, nullptr);
+    ReplaceHistory(w, 2, 4);
+    w.menu->findChild<QPushButton*>("Command2")->click();
+    ASSERT_EQ(w.ui.messages.size(), 1u);
+    EXPECT_EQ(w.ui.messages[0].text, NotEnoughTradingDaysText(w.session.MinWindowDays));
+    ASSERT_TRUE(f->isVisible());
+    f->findChild<QPushButton*>("Command5")->click();
+    EXPECT_EQ(w.Text(f, "Text3(0)"), "30");
+    EXPECT_EQ(w.Text(f, "Text1(0)"), "3/1/2024");
+    EXPECT_EQ(w.Text(f, "Text2(0)"), "3/30/2024");
+    EXPECT_EQ(w.Text(f, "Text2(1)"), "3/30/2024");
+    // Its run is still refused: the days do not belong to the history now selected.
+    f->findChild<QPushButton*>("Command2")->click();
+    EXPECT_EQ(w.ui.messages.back().text, kHistoryChangedText);
+    EXPECT_FALSE(std::filesystem::exists(w.session.ResultsDir));
+    QApplication::processEvents();
+}
+
 TEST(Form3, ContinueDuringAnotherLongOperationDoesNothing) {
     // The dialog stays usable while an import runs from the main menu; a run started
     // inside it would read a History.mdb being rebuilt.
