@@ -21,6 +21,7 @@
 
 #include "db/Database.h"
 #include "db/Error.h"
+#include "gui/Form5.h"
 #include "import/HistorySchema.h"
 #include "shell/Failures.h"
 #include "shell/MainMenu.h"
@@ -305,6 +306,14 @@ Form10::Form10(Session& session, QWidget* owner, QWidget* submenu)
                                    [this](const std::string& text) { ShowWarning(session_, text); });
     model_->setParent(this);
     model_->setObjectName("Data1");
+    // An operation may rewrite the table (an estimation) or build the file afresh (an
+    // import) while its progress lets this window be used.
+    if ((menu_ = qobject_cast<Form5*>(owner))) {
+        connect(menu_, &Form5::busyChanged, this, [this](bool busy) {
+            setEnabled(!busy);
+            if (!busy && isVisible()) ReloadOrClose();
+        });
+    }
 
     auto* caption = new QLabel(kGridCaption, this);
     caption->setObjectName("DBGrid1Caption");
@@ -360,14 +369,17 @@ void Form10::DeleteSelectedRows() {
         if (!model_->removeRows(*it, 1)) break;
 }
 
+void Form10::ReloadOrClose() {
+    // A failure cannot leave an event handler: it is shown, and a grid whose table is gone
+    // closes.
+    if (!RunUnguarded(session_, [this] { Reload(); }))
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
 void Form10::changeEvent(QEvent* event) {
-    // Another command may have rewritten the table meanwhile (a new estimation).
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        // A failure cannot leave an event handler: it is shown, and a grid whose table
-        // is gone closes.
-        if (!RunUnguarded(session_, [this] { Reload(); }))
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
+    // Another command may have rewritten the table meanwhile (a new estimation). While an
+    // operation runs the table is read once it has ended.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !(menu_ && menu_->busy())) ReloadOrClose();
     QWidget::changeEvent(event);
 }
 

@@ -22,6 +22,8 @@ struct Session;
 
 namespace korvalin::gui {
 
+class Form5;
+
 // The rows of SplitsEvents of one database, read and written through Qt SQL's SQLite
 // driver. Every accepted change is written to the table at once; a new row is inserted
 // once its symbol, trade date and factor are all given. Typed values are checked: a date
@@ -86,7 +88,8 @@ class Form10 : public QWidget {
     Q_OBJECT
 public:
     // Opens the grid over the database at session.HistoryDbPath (throws when it cannot);
-    // `submenu` is repainted when the window closes.
+    // `submenu` is repainted when the window closes. While a long operation of the main
+    // menu `owner` runs, the window takes no edits; it reads the table again afterwards.
     Form10(Session& session, QWidget* owner, QWidget* submenu);
     SplitsEventsModel* model() const { return model_; }
     // Reads the table again, from the History.mdb selected now.
@@ -98,8 +101,11 @@ protected:
 
 private:
     void DeleteSelectedRows();
+    // Reload, a failure shown; a grid whose table cannot be read closes.
+    void ReloadOrClose();
 
     Session& session_;
+    QPointer<Form5> menu_;
     SplitsEventsModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
     QPointer<QWidget> submenu_;

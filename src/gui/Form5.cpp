@@ -115,11 +115,13 @@ void Form5::SetCommandsEnabled(bool enabled) {
 void Form5::RunLongOperation(const std::function<void()>& operation) {
     busy_ = true;
     SetCommandsEnabled(false);
+    emit busyChanged(true);
     RunUnguarded(session_, operation);
     SetCommandsEnabled(true);
     busy_ = false;
     session_.ui.SetBusy(false);
     RefreshDisplayFields();
+    emit busyChanged(false);
 }
 
 void Form5::OnCommand(const QString& name) {

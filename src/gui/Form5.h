@@ -36,6 +36,10 @@ public:
     // True while a long operation runs.
     bool busy() const { return busy_; }
 
+signals:
+    // A long operation starts (true) or has ended (false).
+    void busyChanged(bool busy);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -104,11 +104,8 @@ void Form7::OnCommand(const QString& name) {
     if (menu_.busy()) return;
     const std::string path = session_.HistoryDbPath;
     if (name == "Command3") {
+        // An open grid reads the replaced rows once the command has ended.
         RunChangingCommand([&] { splits::EstimateSplits(session_, path); });
-        // The grid's rows were replaced.
-        if (auto* grid = OpenWindow<Form10>(&menu_)) {
-            if (!RunUnguarded(session_, [grid] { grid->Reload(); })) grid->close();
-        }
     } else if (name == "Command6") {
         Form10* grid = OpenWindow<Form10>(&menu_);
         // An open grid may show the history selected before; one that cannot be read closes.

@@ -274,6 +274,39 @@ TEST(Form10, AGridLeftOpenFollowsANewImportOfItsDatabase) {
     EXPECT_FALSE(std::filesystem::exists(w.session.HistoryDbPath));
 }
 
+// A long operation lets the window events run while it rewrites History.mdb (an import builds
+// the file afresh): the grid left open takes no edits meanwhile, coming back to it does not
+// read the half-built file (which had no SplitsEvents yet and closed the grid with an error),
+// and once the operation has ended the grid shows the table as it is.
+TEST(Form10, TheGridWaitsWhileALongOperationRuns) {
+    SplitsWindows w;
+    splits::EstimateSplits(w.session, w.session.HistoryDbPath);
+    QPointer<Form10> form = new Form10(w.session, w.menu.get(), nullptr);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    bool enabledMeanwhile = true;
+    w.menu->RunLongOperation([&] {
+        std::filesystem::remove(w.session.HistoryDbPath);
+        db::Database::Create(w.session.HistoryDbPath).execute("CREATE TABLE History1 (Symbol TEXT)");
+        enabledMeanwhile = form->isEnabled();
+        QEvent activated(QEvent::ActivationChange);  // the person comes back to the grid
+        QApplication::sendEvent(form, &activated);
+        QTest::qWait(20);
+        ASSERT_FALSE(form.isNull());
+        std::filesystem::remove(w.session.HistoryDbPath);
+        test::MakeHistoryDb(w.session.HistoryDbPath, {{"CCC", "2024-01-01", 40, 100}, {"CCC", "2024-01-02", 20, 200}});
+        splits::EstimateSplits(w.session, w.session.HistoryDbPath);
+    });
+    EXPECT_FALSE(enabledMeanwhile);
+    EXPECT_TRUE(w.ui.messages.empty()) << w.ui.messages.front().text;
+    QTest::qWait(20);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isEnabled());
+    ASSERT_EQ(form->model()->rowCount(), 1);
+    EXPECT_EQ(form->model()->data(form->model()->index(0, 0), Qt::DisplayRole).toString(), "CCC");
+    form->close();
+}
+
 // Another History.mdb selected while the grid stays open: the estimation, "Edit estimated
 // splits events" and coming back to the grid show the events of the selected one, and an edit
 // goes there, not into the history selected before.
