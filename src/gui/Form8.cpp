@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "gui/Form5.h"
+#include "gui/Form6.h"
 #include "import/DataSource.h"
 #include "shell/Failures.h"
 #include "shell/Session.h"
@@ -67,6 +68,7 @@ Form8::Form8(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), sessio
                 ShowStructure();
                 return;
             }
+            if (session_.DataStructure != structure) CloseColumnDialogs();
             DataSourceStructureChosen(session_, structure);
             DefineTextData();
         });
@@ -116,6 +118,7 @@ Form8::Form8(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), sessio
     // the choices stay as they are: that operation reads the paths as it goes.
     auto handle = [this](void (*event)(Session&)) {
         if (menu_.busy()) return;
+        CloseColumnDialogs();
         RunUnguarded(session_, [&] { event(session_); });
         DefineTextData();
     };
@@ -126,6 +129,12 @@ Form8::Form8(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), sessio
 
     DataSourceDialogOpened(session_);
     DefineTextData();
+}
+
+void Form8::CloseColumnDialogs() {
+    // The import command may have opened one while this window stayed open; its "Ok" would
+    // import the file chosen now with the columns of the earlier one.
+    for (Form6* dialog : menu_.findChildren<Form6*>(QString(), Qt::FindDirectChildrenOnly)) dialog->close();
 }
 
 void Form8::DefineTextData() {

@@ -29,6 +29,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Closes the column dialogs: a choice made here ends the one they were made for.
+    void CloseColumnDialogs();
+
     Session& session_;
     Form5& menu_;
     QRadioButton* options_[3] = {};

@@ -274,6 +274,48 @@ TEST(Form6, ClosesWhenTheDataSelectionOpens) {
     EXPECT_NE(w.Open<Form8>(), nullptr);
 }
 
+// The data selection window left open while the import command opened a column dialog: a
+// choice made in it afterwards ends the choice the dialog was made for, and the dialog closes.
+// Its "Ok" imported the file chosen then with the columns of the earlier one (here a fatal
+// type mismatch that ended the program after History.mdb was deleted).
+TEST(Form6, ClosesWhenAChoiceIsMadeInTheOpenDataSelection) {
+    struct Case {
+        const char* what;
+        const char* button;
+    };
+    for (const Case c : {Case{"Browse", "Command1"}, Case{"demonstration sample", "Command4"},
+                         Case{"another structure", "Option2"}, Case{"a database", "Command2"}}) {
+        ImportWindows w;
+        const std::string first = w.dir.write("a/q.csv", "A,2024-01-02,10,100\nB,2024-01-02,11,100\n");
+        const std::string other = w.dir.write("b/q.csv", "2024-01-02,A,10,100\n2024-01-02,B,11,100\n");
+        w.dir.write("DemoHist.txt", "2024-01-02,A,10,100\n");
+        Form8* selection = w.OpenForm8();
+        ASSERT_NE(selection, nullptr);
+        w.ui.files.push_back(first);
+        Child<QPushButton>(selection, "Command1")->click();
+        w.menu->findChild<QPushButton*>("Command1")->click();  // the import command, the selection still open
+        Form6* dialog = w.Open<Form6>();
+        ASSERT_NE(dialog, nullptr) << c.what;
+        for (const auto& [name, column] : {std::pair{"Text2", "1"}, {"Text3", "2"}, {"Text4", "3"}, {"Text5", "4"}})
+            Child<QLineEdit>(dialog, name)->setText(column);
+
+        w.ui.files.push_back(std::string(c.button) == "Command2" ? w.dir.write("b/History.mdb", "") : other);
+        if (std::string(c.button).starts_with("Option")) Child<QRadioButton>(selection, c.button)->click();
+        else Child<QPushButton>(selection, c.button)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(w.Open<Form6>(), nullptr) << c.what;
+        if (w.Open<Form6>()) {
+            selection->close();
+            QApplication::processEvents();
+            try {
+                Child<QPushButton>(dialog, "Command1")->click();
+            } catch (const test::ProgramEnded&) {
+                ADD_FAILURE() << c.what << ": the program ended";
+            }
+        }
+    }
+}
+
 TEST(ImportCommand, AUserDatabaseIsImportedAtOnceAndAnUnreadableOneIsRefused) {
     ImportWindows w;
     const std::string text = w.dir.write("text/History.mdb", "Symbol,TradeDate,Price,Volume\n");
