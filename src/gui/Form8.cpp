@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,12 +116,14 @@ Form8::Form8(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), sessio
 
     // Every event ends by showing the new state; a failure is shown and the dialog stays.
     // While an import or an analysis runs (its progress steps let this window be clicked)
-    // the choices stay as they are: that operation reads the paths as it goes.
+    // the choices stay as they are: that operation reads the paths as it goes. The file
+    // dialog lets the window events run, and a close waiting among them deletes this window.
     auto handle = [this](void (*event)(Session&)) {
         if (menu_.busy()) return;
         CloseColumnDialogs();
+        const QPointer<Form8> self(this);
         RunUnguarded(session_, [&] { event(session_); });
-        DefineTextData();
+        if (self) DefineTextData();
     };
     connect(command1, &QPushButton::clicked, this, [handle] { handle(DataSourceBrowseImport); });
     connect(command2, &QPushButton::clicked, this, [handle] { handle(DataSourceBrowseDatabase); });
@@ -138,15 +141,20 @@ void Form8::CloseColumnDialogs() {
 }
 
 void Form8::DefineTextData() {
+    // A close waiting among the window events deletes this window while they run.
+    const QPointer<Form8> self(this);
+    Session& session = session_;
     menu_.RefreshDisplayFields();
     text1_->setText(QString::fromStdString(session_.ImportPath));
     text2_->setText(QString::fromStdString(session_.HistoryDbPath));
-    session_.ui.ProcessEvents();
+    session.ui.ProcessEvents();
+    if (!self) return;
     menu_.update();
     update();
-    session_.ui.ProcessEvents();
+    session.ui.ProcessEvents();
+    if (!self) return;
     ShowStructure();
-    session_.ui.ProcessEvents();
+    session.ui.ProcessEvents();
 }
 
 void Form8::ShowStructure() {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -16,13 +17,14 @@
 #include "shell/Session.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
+#include "WhileBusy.h"
 
 namespace korvalin::gui {
 namespace {
 
 struct ImportWindows {
     test::TempDir dir;
-    test::ScriptedUserInterface ui;
+    test::WindowsUserInterface ui;
     Session session{ui, RegionalSettings{}};
     std::unique_ptr<Form5> menu;
 
@@ -133,6 +135,27 @@ TEST(Form8, DemonstrationSample) {
     w.dir.write("DemoHist.txt", "A,2024-01-02,1,2\n");
     Child<QPushButton>(dialog, "Command4")->click();
     EXPECT_EQ(Child<QLineEdit>(dialog, "Text1")->text().toStdString(), w.session.AppDir + "DemoHist.txt");
+}
+
+// A choice lets the window events run (the file dialog, then the displays): a click on
+// "Return to main menu" or the close box waiting among them closes, and deletes, the window
+// in the middle of its own event, which must not touch the window afterwards.
+TEST(Form8, ClosedWhileItsChoiceIsShown) {
+    for (const char* button : {"Command1", "Command4"}) {
+        ImportWindows w;
+        const std::string file = w.dir.write("DemoHist.txt", "A,2024-01-02,1,2\n");
+        QPointer<Form8> dialog = w.OpenForm8();
+        ASSERT_FALSE(dialog.isNull());
+        w.ui.files.push_back(file);
+        w.ui.atEvents = [&] {
+            Child<QPushButton>(dialog, "Command3")->click();
+            QCoreApplication::processEvents();  // as the window system would, delivering the deletion
+        };
+        Child<QPushButton>(dialog, button)->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog.isNull()) << button;
+        EXPECT_EQ(w.Open<Form8>(), nullptr) << button;
+    }
 }
 
 // A running import or analysis reads the paths as it goes: the data selection left open
