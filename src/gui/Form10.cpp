@@ -169,6 +169,18 @@ QString SplitsEventsModel::Shown(const QVariant& value, int column) const {
     return value.toString();
 }
 
+bool SplitsEventsModel::Formatted(const QVariant& value, int column) const {
+    if (value.isNull() || column == kSymbolColumn) return false;
+    const int type = value.typeId();
+    const bool number = type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int;
+    if (column == kFactorColumn) return number;
+    switch (tradeDateType_) {
+        case db::TypeCode::Date: return type == QMetaType::QString && DateTime::FromIso(value.toString().toStdString());
+        case db::TypeCode::Text: return false;
+        default: return number;
+    }
+}
+
 QVariant SplitsEventsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
@@ -220,8 +232,12 @@ bool SplitsEventsModel::setData(const QModelIndex& index, const QVariant& value,
     if (!index.isValid() || role != Qt::EditRole || index.row() >= rowCount()) return false;
     const int column = index.column();
     // An editor left without typing in an empty cell (of a new row) changes nothing.
-    if (value.toString().trimmed().isEmpty() && rows_[static_cast<size_t>(index.row())].values[column].isNull())
-        return false;
+    const QVariant& old = rows_[static_cast<size_t>(index.row())].values[column];
+    if (value.toString().trimmed().isEmpty() && old.isNull()) return false;
+    // A cell confirmed as it shows (an editor left without typing) keeps its value: the text is
+    // a rounding of it (seven digits of a factor, fifteen of a numeric date, a date without its
+    // midnight time), and stored back it changed the factor or matched no History row any more.
+    if (Formatted(old, column) && value.toString() == Shown(old, column)) return true;
     bool ok = false;
     // Checked first: a refusal shows a message box, during which the rows may be read again.
     const QVariant stored = Stored(value.toString(), column, ok);

@@ -64,6 +64,9 @@ private:
     };
     QVariant Stored(const QString& text, int column, bool& ok) const;
     QString Shown(const QVariant& value, int column) const;
+    // True when the value is shown formatted (and perhaps rounded), not as its own text: a
+    // number of a number column, an ISO date of a DATE column.
+    bool Formatted(const QVariant& value, int column) const;
     void Fail(const QString& what) const;
 
     struct FileIdentity {

@@ -20,6 +20,7 @@
 #include "gui/Form9.h"
 #include "gui/MenuActions.h"
 #include "shell/Session.h"
+#include "splits/SplitCoefficients.h"
 #include "splits/SplitEstimation.h"
 #include "support/HistoryFixture.h"
 #include "support/ScriptedUserInterface.h"
@@ -389,6 +390,55 @@ TEST(Form10, NumericTradeDatesAreStoredAsNumbers) {
     EXPECT_EQ(q.field(0).asText(), "real");
     EXPECT_EQ(q.field(1).number, 20240102.0);
     EXPECT_EQ(q.field(2).number, 1.5);
+}
+
+// A cell confirmed as it shows (its editor opened and left without typing) keeps the stored
+// value. The text shown is a rounding of it: seven digits of a factor, fifteen of a numeric
+// trade date, a date without its midnight time. Stored back, the factor changed, or the event
+// matched no row of History any more and the update passed it over.
+TEST(Form10, ACellConfirmedAsItShowsKeepsItsValue) {
+    struct Case {
+        db::TypeCode type;
+        std::vector<std::string> days;  // of AAA, oldest first; the event is on the second
+        double factor;
+        int column;  // the cell confirmed
+    };
+    const Case cases[] = {
+        {db::TypeCode::Date, {"2024-01-01", "2024-01-02", "2024-01-03"}, 1.33333333, 2},
+        {db::TypeCode::Double, {"45292.5", "45293.541666666664", "45294.5"}, 2, 1},
+        {db::TypeCode::Date, {"2024-01-01 00:00:00", "2024-01-02 00:00:00", "2024-01-03 00:00:00"}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days[1]);
+        test::TempDir dir;
+        test::WindowsUserInterface ui;
+        Session session{ui, *RegionalSettings::Named("de_DE")};
+        StartSession(session, dir.path().string());
+        session.HistoryDbPath = dir.file("History.mdb");
+        test::MakeHistoryDb(session.HistoryDbPath,
+                            {{"AAA", c.days[0], 30, 10}, {"AAA", c.days[1], 20, 10}, {"AAA", c.days[2], 15, 10}}, c.type);
+        db::Database::Open(session.HistoryDbPath)
+            .execute("INSERT INTO SplitsEvents SELECT Symbol, TradeDate, ? FROM History WHERE DateNum = 2",
+                     {db::Value::Number(db::ToSingle(c.factor))});
+        const auto stored = [&] {
+            db::Database db = db::Database::Open(session.HistoryDbPath);
+            auto r = db.query("SELECT TradeDate, SplitsCoef FROM SplitsEvents");
+            return std::vector<db::Value>{r.field(0), r.field(1)};
+        };
+        const auto before = stored();
+        Form5 menu(session);
+        Form10 form(session, &menu, nullptr);
+        QAbstractItemModel* model = form.model();
+        const QModelIndex cell = model->index(0, c.column);
+        EXPECT_TRUE(model->setData(cell, model->data(cell, Qt::EditRole)));
+        EXPECT_EQ(stored(), before);
+        EXPECT_TRUE(ui.messages.empty());
+
+        splits::UpdateSplitsCoefficients(session, session.HistoryDbPath);
+        db::Database db = db::Database::Open(session.HistoryDbPath);
+        auto applied = db.query("SELECT COUNT(*) FROM History WHERE SplitsCoef = ?", {before[1]});
+        EXPECT_EQ(applied.field(0).asText(), "2");  // the event's day and the day before
+    }
 }
 
 }  // namespace
