@@ -117,6 +117,7 @@ void SplitsEventsModel::Open() {
 }
 
 void SplitsEventsModel::Reload(const std::string& databasePath) {
+    const db::TypeCode typeBefore = tradeDateType_;
     if (databasePath != path_) {
         Close();
         path_ = databasePath;
@@ -127,23 +128,24 @@ void SplitsEventsModel::Reload(const std::string& databasePath) {
         Close();
         Open();
     }
-    std::vector<Row> incomplete;
-    for (const Row& r : rows_)
-        if (r.rowid == 0) incomplete.push_back(r);
-    beginResetModel();
-    rows_.clear();
+    std::vector<Row> read;
     QSqlQuery q(QSqlDatabase::database(connection_));
-    if (!q.exec("SELECT rowid, Symbol, TradeDate, SplitsCoef FROM SplitsEvents ORDER BY rowid")) {
-        endResetModel();
+    if (!q.exec("SELECT rowid, Symbol, TradeDate, SplitsCoef FROM SplitsEvents ORDER BY rowid"))
         ThrowSqlError(q.lastError(), "SplitsEvents");
-    }
     while (q.next()) {
         Row row;
         row.rowid = q.value(0).toLongLong();
         for (int c = 0; c < 3; ++c) row.values[c] = q.value(c + 1);
-        rows_.push_back(std::move(row));
+        read.push_back(std::move(row));
     }
-    rows_.insert(rows_.end(), incomplete.begin(), incomplete.end());
+    for (const Row& r : rows_)
+        if (r.rowid == 0) read.push_back(r);
+    // Coming back to the grid mostly finds the table as it was. The rows then stay, and with
+    // them the selection and the current cell: a reset dropped both, and "Delete rows" took
+    // the first row, where the current cell had moved.
+    if (tradeDateType_ == typeBefore && read == rows_) return;
+    beginResetModel();
+    rows_ = std::move(read);
     endResetModel();
 }
 
@@ -379,8 +381,9 @@ void Form10::Reload() {
 
 void Form10::DeleteSelectedRows() {
     std::set<int> rows;
+    // Only rows shown selected: the current cell alone may be one the person never chose (after
+    // the rows were read anew it moves to the first row).
     for (const QModelIndex& i : grid_->selectionModel()->selectedIndexes()) rows.insert(i.row());
-    if (rows.empty() && grid_->currentIndex().isValid()) rows.insert(grid_->currentIndex().row());
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
         if (!model_->removeRows(*it, 1)) break;
 }

@@ -61,6 +61,7 @@ private:
     struct Row {
         qint64 rowid = 0;  // 0: a new row not in the table yet
         QVariant values[3];
+        friend bool operator==(const Row&, const Row&) = default;
     };
     QVariant Stored(const QString& text, int column, bool& ok) const;
     QString Shown(const QVariant& value, int column) const;

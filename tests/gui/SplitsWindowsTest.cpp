@@ -392,6 +392,42 @@ TEST(Form10, NumericTradeDatesAreStoredAsNumbers) {
     EXPECT_EQ(q.field(2).number, 1.5);
 }
 
+// Coming back to the grid reads the table again. Unchanged, it kept neither the selection nor
+// the current row, and "Delete rows" then deleted the first row, which the person had not
+// selected; after a change, the rows that are not selected stay.
+TEST(Form10, DeleteRowsTakesOnlyTheRowsSelected) {
+    SplitsWindows w;
+    {
+        db::Database db = db::Database::Open(w.session.HistoryDbPath);
+        for (const char* symbol : {"AAA", "BBB", "CCC"})
+            db.execute("INSERT INTO SplitsEvents VALUES (?, '2024-01-02', 2)", {db::Value::Text(symbol)});
+    }
+    QPointer<Form10> form = new Form10(w.session, w.menu.get(), nullptr);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto* grid = form->findChild<QTableView*>("DBGrid1");
+    QWidget elsewhere;  // another window the person turns to meanwhile
+    const auto comeBack = [&] {
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    };
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(form->model()->index(2, 0)).center());
+    comeBack();
+    form->findChild<QPushButton*>("DeleteRows")->click();
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-02|2", "BBB|2024-01-02|2"}));
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(form->model()->index(1, 0)).center());
+    db::Database::Open(w.session.HistoryDbPath).execute("UPDATE SplitsEvents SET SplitsCoef = 3");
+    comeBack();
+    form->findChild<QPushButton*>("DeleteRows")->click();
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-02|3", "BBB|2024-01-02|3"}));
+    EXPECT_TRUE(w.ui.messages.empty());
+    form->close();
+}
+
 // A cell confirmed as it shows (its editor opened and left without typing) keeps the stored
 // value. The text shown is a rounding of it: seven digits of a factor, fifteen of a numeric
 // trade date, a date without its midnight time. Stored back, the factor changed, or the event
