@@ -201,6 +201,7 @@ void ImportTextFile(Session& s, const std::string& databasePath, const std::stri
 
 std::vector<std::string> ImportDirectoryFiles(const Session& s) {
     std::vector<std::string> names;
+    const fs::path logName = fs::path(s.LogFile.path()).filename();
     std::error_code ec;
     for (fs::directory_iterator it(s.DataDir, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
@@ -210,8 +211,13 @@ std::vector<std::string> ImportDirectoryFiles(const Session& s) {
         // Extensions compare without regard to letter case, as on the systems the data come from.
         const bool matches = s.ImportExtension.empty() ? dot == std::string::npos
                                                        : dot != std::string::npos && EqualNoCase(name.substr(dot + 1), s.ImportExtension);
-        // History.mdb itself is what the import builds, never one of its sources.
-        if (matches && s.DataDir + name != s.HistoryDbPath) names.push_back(name);
+        // History.mdb itself is what the import builds, never one of its sources; nor is
+        // the session log, which lies here when this is the program's folder: read as data,
+        // each line rejected from it was appended to it again, without end.
+        if (!matches || s.DataDir + name == s.HistoryDbPath) continue;
+        std::error_code sameError;
+        if (it->path().filename() == logName && fs::equivalent(it->path(), s.LogFile.path(), sameError)) continue;
+        names.push_back(name);
     }
     if (ec) throw FileError(err::PathNotFound, s.DataDir, ec.message());
     std::sort(names.begin(), names.end());

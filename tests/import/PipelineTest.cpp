@@ -255,6 +255,21 @@ TEST(Import, DirectoryOfFilesWithTheStockNameInTheFileName) {
     EXPECT_EQ(rejected, 10);
 }
 
+// The session log lies beside the program, which may be the data folder (the sample is
+// there): a ".txt" directory import must not read the log it is writing. Read as data, a
+// log longer than one read block grew with every line rejected from it, without end.
+TEST(Import, DirectoryImportSkipsTheSessionLog) {
+    ImportSession t;
+    ASSERT_EQ(t.s.LogFile.path(), t.dir.path().string() + "/TorvaneLog.txt");
+    const std::string sample = t.dir.write("a.txt", test::QuoteLines(3, 10));
+    t.dir.write("b.txt", test::QuoteLines(3, 10));
+    const ImportSummary summary = ImportText(t, sample, 2);
+    const std::string folder = t.dir.path().string() + "/";
+    EXPECT_EQ(summary.files, (std::vector<std::string>{folder + "a.txt", folder + "b.txt"}));
+    EXPECT_EQ(summary.linesRejected, 0);
+    for (const auto& l : t.LogLines()) EXPECT_FALSE(l.starts_with("Rejected line: ")) << l;
+}
+
 TEST(Import, RepeatedImportGivesTheSameDatabase) {
     ImportSession t;
     const std::string path = t.dir.write("q.csv", test::QuoteLines(5, 20));
