@@ -63,10 +63,12 @@ int ImportWithColumns(CliContext& ctx, const std::string& columns) {
     const ColumnAnalysis analysis = AnalyzeImportFile(s, s.ImportPath);
     if (columns.empty()) {
         std::fwrite(s.ImportPreviewText.data(), 1, s.ImportPreviewText.size(), stdout);
+        // The example keeps the structure: without it a directory's sample would be imported alone.
+        const std::string structure = s.DataStructure == 2 ? " --structure 2" : "";
         std::fprintf(stderr,
                      "korvalin-cli: name the columns of the stock name, date, price and volume, for example\n"
-                     "  korvalin-cli import %s --columns 2,3,4,5\n",
-                     s.ImportPath.c_str());
+                     "  korvalin-cli import %s%s --columns 2,3,4,5\n",
+                     s.ImportPath.c_str(), structure.c_str());
         return kExitRefused;
     }
     std::array<std::string, 4> entries;

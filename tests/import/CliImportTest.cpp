@@ -45,6 +45,22 @@ TEST(CliImport, PreviewThenImportAndTheFatalEnd) {
     EXPECT_EQ(RunCli({"import", dir.file("missing.csv")}).status, 1);
 }
 
+// The example after the preview of a directory is a directory import: without its
+// structure it imported the sample file alone and reported that as done.
+TEST(CliImport, TheExampleAfterADirectoryPreviewImportsTheDirectory) {
+    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
+    test::TempDir dir;
+    const std::string sample = dir.write("quotes/a.csv", test::QuoteLines(2, 12));
+    dir.write("quotes/b.csv", test::QuoteLines(4, 12).substr(test::QuoteLines(2, 12).size()));
+    const CliRun preview = RunCli({"import", sample, "--structure", "2"});
+    EXPECT_EQ(preview.status, 1);
+    const std::string example = "korvalin-cli import " + sample + " --structure 2 --columns 2,3,4,5";
+    EXPECT_NE(preview.out.find(example), std::string::npos) << preview.out;
+    const CliRun done = RunCli({"import", sample, "--structure", "2", "--columns", "2,3,4,5"});
+    EXPECT_EQ(done.status, 0) << done.out;
+    EXPECT_EQ(test::Rows(dir.file("quotes/History.mdb"), "SELECT COUNT(DISTINCT Symbol) FROM History")[0][0], "4");
+}
+
 // A working folder that cannot be made is named with the reason, not taken for a copy that failed.
 TEST(CliDemo, AWorkingFolderThatCannotBeMadeIsReported) {
     if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
