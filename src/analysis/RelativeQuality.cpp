@@ -157,6 +157,9 @@ QualityValues ComputeStockQuality(AnalysisState& a) {
     std::array<double, kQualityRows + 1> q{};  // q[k] is Qk
 
     const float energy = AnalyzedInnerProduct(m, w, kPriceColumn, kPriceColumn);
+    // Prices within the 32-bit range can still have squares beyond it: an infinite energy
+    // stops the rule at the first polynomial, so any such stock would count as sleeping.
+    if (std::isinf(energy)) throw ArithmeticError(err::Overflow, "Q1");
     const int taken = FitTrendTerms(m, w, a.TrendBasisColumn, a.TrendTermCount, a.TrendTolerance, kPriceColumn, 0);
     q[1] = energy > 0.0f ? taken - 1 : 1;
 

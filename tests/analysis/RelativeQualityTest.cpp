@@ -292,8 +292,11 @@ TEST(RelativeQuality, ArithmeticFailuresOfAStockEndThePassAtPosition9) {
         {"zero prices", {0, 0, 0, 0, 0}, {}, err::DivisionByZero, "(Q3)"},
         {"huge price", {10, 11, 1e39, 12, 13}, {}, err::Overflow, "(Price)"},
         {"huge volume", {10, 11, 12, 13, 14}, {1, 1, 1, 1e39, 1}, err::Overflow, "(Volume)"},
-        {"huge money volume", {1e30, 1e30, 1e30, 1e30, 1e30}, {1e30, 1e30, 1e30, 1e30, 1e30}, err::Overflow, "(Q6)"},
+        {"huge money volume", {1e15, 1e15, 1e15, 1e15, 1e15}, {1e30, 1e30, 1e30, 1e30, 1e30}, err::Overflow, "(Q6)"},
         {"first price near 0", {1e-44, 1, 1, 1, 1}, {}, err::Overflow, "(RelPrice)"},
+        // The energy of the trend rule is a 32-bit sum of squares: as an infinity it stopped the
+        // rule at the constant, and a stock rising by 80% was taken for a sleeping one.
+        {"price energy beyond 32 bits", {1e19, 1.2e19, 1.4e19, 1.6e19, 1.8e19}, {}, err::Overflow, "(Q1)"},
     };
     for (const auto& c : cases) {
         test::AnalysisFixture f(test::Quotes("AAA", c.prices, c.volumes));
