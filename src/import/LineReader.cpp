@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,10 @@ void LineReader::OpenLineReader(const std::string& path) {
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) throw FileError(err::PathFileAccess, path, std::strerror(errno));
     path_ = path;
+    // Read as long as the file was when opened: a file that grows meanwhile (the session log,
+    // which takes a line for each line it rejects, chosen as the import file) would not end.
+    const auto size = std::filesystem::file_size(path, ec);
+    unread_ = ec ? static_cast<std::uintmax_t>(-1) : size;
     buffer_.clear();
     pos_ = 0;
     exhausted_ = false;
@@ -48,9 +53,11 @@ bool LineReader::Fill() {
         pos_ = 0;
     }
     const size_t old = buffer_.size();
-    buffer_.resize(old + BlockLength);
-    const size_t got = std::fread(buffer_.data() + old, 1, BlockLength, file_);
+    const size_t wanted = static_cast<size_t>(std::min<std::uintmax_t>(BlockLength, unread_));
+    buffer_.resize(old + wanted);
+    const size_t got = wanted == 0 ? 0 : std::fread(buffer_.data() + old, 1, wanted, file_);
     buffer_.resize(old + got);
+    unread_ -= got;
     if (got < BlockLength) {
         if (std::ferror(file_)) throw FileError(err::DeviceIoError, path_);
         exhausted_ = true;

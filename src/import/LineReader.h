@@ -7,6 +7,7 @@
 // come out. Lines of any length are read whole. A UTF-8 byte order mark at the start of
 // the file (spreadsheets write one) is not part of the first line.
 #include <cstdio>
+#include <cstdint>
 #include <string>
 
 namespace korvalin {
@@ -40,6 +41,7 @@ private:
     std::string path_;
     std::string buffer_;
     size_t pos_ = 0;
+    std::uintmax_t unread_ = 0;  // bytes of the file's length at opening not read yet
     bool exhausted_ = true;
     bool atStart_ = false;
 };

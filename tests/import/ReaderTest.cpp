@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "import/ColumnAnalysis.h"
 #include "import/LineReader.h"
 #include "import/LineSplitter.h"
@@ -47,6 +49,27 @@ TEST(LineReader, LongLinesAreReadWholeAndBytesAreWindows1252) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], longLine);
     EXPECT_EQ(lines[2], "S\xC3\xA9lection,1");
+}
+
+TEST(LineReader, AFileGrowingWhileReadEndsWhereItEndedWhenOpened) {
+    // As the session log chosen as the import file: each line read appends another.
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line" + std::to_string(i) + "\n";  // several read blocks
+    const std::string path = dir.write("growing.txt", text);
+    LineReader reader;
+    reader.OpenLineReader(path);
+    std::FILE* appender = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(appender, nullptr);
+    int lines = 0;
+    while (reader.ReadNextLine() && lines < 100000) {
+        ++lines;
+        std::fputs("appended\n", appender);
+        std::fflush(appender);
+    }
+    std::fclose(appender);
+    EXPECT_EQ(lines, 20000);
+    EXPECT_EQ(reader.CurrentLine, "");
 }
 
 TEST(LineReader, EmptyAndMissingFiles) {
