@@ -403,7 +403,8 @@ bool StoreFitsHistory1(const HistoryRowStore& store, const std::vector<Database:
     return found == 4;
 }
 
-TypeCode FieldType(const std::vector<Database::ColumnInfo>& columns, std::string_view name) {
+// The type of the column of that name (letter cases aside), if there is one.
+std::optional<TypeCode> FieldTypeIfAny(const std::vector<Database::ColumnInfo>& columns, std::string_view name) {
     auto same = [](std::string_view a, std::string_view b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -411,17 +412,12 @@ TypeCode FieldType(const std::vector<Database::ColumnInfo>& columns, std::string
     };
     for (const auto& c : columns)
         if (same(c.name, name)) return c.type;
-    throw DbError(db::ErrItemNotFound, "Item not found in this collection: " + std::string(name));
+    return std::nullopt;
 }
 
-bool HasDateColumn(const std::vector<Database::ColumnInfo>& columns, std::string_view name) {
-    for (const auto& c : columns)
-        if (c.type == TypeCode::Date && c.name.size() == name.size() &&
-            std::equal(c.name.begin(), c.name.end(), name.begin(), [](char x, char y) {
-                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-            }))
-            return true;
-    return false;
+TypeCode FieldType(const std::vector<Database::ColumnInfo>& columns, std::string_view name) {
+    if (const auto type = FieldTypeIfAny(columns, name)) return *type;
+    throw DbError(db::ErrItemNotFound, "Item not found in this collection: " + std::string(name));
 }
 
 // Ends the connection's transaction without its changes. SQLite may have ended it itself
@@ -467,27 +463,22 @@ void BuildHistoryTables(Session& s, const std::string& databasePath, const Histo
         // convert). They would pass "Price>0" and be read as 0 or as their leading digits
         // later, so they are a type mismatch as well; the log names the first such row.
         if (options.userDatabase) {
-            std::optional<std::string> row;
-            {
-                db::Statement bad = db.prepare(kSelectNotANumber);
-                if (bad.step()) row = bad.columnValue(0).asText() + "  " + bad.columnValue(1).asText();
-            }
-            if (row) {
-                s.LogFile.WriteLine(kNotANumberLog + *row);
-                EndOnTypeMismatch(s, db, kTypeMismatchText, kTypeMismatchLog);
-            }
-            // A DATE trade date is numbered in the order of its ISO text; a text in another
-            // form ("01/15/2021") would number the days out of date order.
-            if (HasDateColumn(history1, history::kTradeDate)) {
+            // Ends the import on the first row the statement finds, named in the log.
+            auto endOnFirstRow = [&](const char* sql, const std::string& logText) {
+                std::optional<std::string> row;
                 {
-                    db::Statement bad = db.prepare(kSelectNotAnIsoDate);
+                    db::Statement bad = db.prepare(sql);
                     if (bad.step()) row = bad.columnValue(0).asText() + "  " + bad.columnValue(1).asText();
                 }
-                if (row) {
-                    s.LogFile.WriteLine(kNotADateLog + *row);
-                    EndOnTypeMismatch(s, db, kTypeMismatchText, kTypeMismatchLog);
-                }
-            }
+                if (!row) return;
+                s.LogFile.WriteLine(logText + *row);
+                EndOnTypeMismatch(s, db, kTypeMismatchText, kTypeMismatchLog);
+            };
+            endOnFirstRow(kSelectNotANumber, kNotANumberLog);
+            // A DATE trade date is numbered in the order of its ISO text; a text in another
+            // form ("01/15/2021") would number the days out of date order.
+            if (FieldTypeIfAny(history1, history::kTradeDate) == TypeCode::Date)
+                endOnFirstRow(kSelectNotAnIsoDate, kNotADateLog);
         }
         ProgressStep(s);
 

@@ -36,6 +36,17 @@ ImportSummary ImportText(ImportSession& t, const std::string& path, int structur
     return RunImport(t.s, *mapping);
 }
 
+// The History.mdb an import built, and its tables then.
+struct ImportedHistory {
+    std::string db;
+    std::vector<std::string> tables;
+};
+
+ImportedHistory ImportOnce(ImportSession& t, const std::string& path, int structure = 1) {
+    ImportText(t, path, structure);
+    return {t.s.HistoryDbPath, test::Tables(t.s.HistoryDbPath)};
+}
+
 std::string Line(const std::string& symbol, const std::string& date, double price, double volume) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, "%s,%s,%g,%g\n", symbol.c_str(), date.c_str(), price, volume);
@@ -576,9 +587,7 @@ TEST(Import, AnImportFileThatCannotBeReadLeavesTheOldDatabase) {
     for (const bool databaseChosenInstead : {false, true}) {
         ImportSession t;
         const std::string path = t.dir.write("quotes/q.csv", test::QuoteLines(3, 5));
-        ImportText(t, path);
-        const std::string db = t.s.HistoryDbPath;
-        const std::vector<std::string> tables = test::Tables(db);
+        const auto [db, tables] = ImportOnce(t, path);
         ASSERT_EQ(tables.size(), 6u);
 
         const ColumnAnalysis a = AnalyzeImportFile(t.s, t.s.ImportPath);
@@ -602,9 +611,7 @@ TEST(Import, ADirectoryWithAFileThatCannotBeReadLeavesTheOldDatabase) {
     ImportSession t;
     const std::string first = t.dir.write("quotes/a.csv", test::QuoteLines(3, 5));
     const std::string second = t.dir.write("quotes/b.csv", test::QuoteLines(3, 5));
-    ImportText(t, first, 2);
-    const std::string db = t.s.HistoryDbPath;
-    const std::vector<std::string> tables = test::Tables(db);
+    const auto [db, tables] = ImportOnce(t, first, 2);
     ASSERT_EQ(tables.size(), 6u);
     std::filesystem::permissions(second, std::filesystem::perms::none);
     if (::access(second.c_str(), R_OK) == 0) GTEST_SKIP() << "the file stays readable (run as root)";
@@ -618,9 +625,7 @@ TEST(Import, AStaleJournalIsDeletedAndOneThatCannotBeLeavesTheOldDatabase) {
     for (const bool removable : {true, false}) {
         ImportSession t;
         const std::string path = t.dir.write("quotes/q.csv", test::QuoteLines(3, 5));
-        ImportText(t, path);
-        const std::string db = t.s.HistoryDbPath;
-        const std::vector<std::string> tables = test::Tables(db);
+        const auto [db, tables] = ImportOnce(t, path);
         ASSERT_EQ(tables.size(), 6u);
         const std::string journal = db + "-journal";
         if (removable) t.dir.write("quotes/History.mdb-journal", "not a journal of the new file");
