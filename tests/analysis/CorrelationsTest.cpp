@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "analysis/Correlations.h"
@@ -61,6 +63,34 @@ TEST_F(Correlations, TheCoefficientOfKnownCurves) {
     // Only the given rows count: over rows 2..3 the curves 1 and 5 both rise.
     EXPECT_NEAR(CorrelationCoefficient(sm, 181, 185, 2, 3), 1.0f, 1e-6f);
     EXPECT_EQ(CorrelationCoefficient(sm, 181, 185, 4, 3), 0.0f);  // no row at all
+}
+
+TEST_F(Correlations, TheRootIsTakenInDoublePrecision) {
+    // Expected coefficients computed apart from this code, step by step in 32-bit as the
+    // rule says, with the root of the 32-bit variance product in double; a 32-bit root
+    // changes the last bit of each (the bits it would give in the comment).
+    const struct {
+        std::vector<float> x, y;
+        std::uint32_t bits;
+    } cases[] = {
+        {{29.25f, 60.5f, 93.25f, 16.0f, 19.25f, 78.5f}, {22.0f, 56.75f, 84.5f, 17.25f, 74.75f, 37.25f}, 0x3ef0869e},  // 9f
+        {{81.25f, 27.0f, 47.0f, 63.5f, 28.25f}, {79.0f, 25.0f, 83.0f, 49.25f, 81.5f}, 0x3e9c0650},                  // 51
+        {{73.5f, 20.25f, 31.25f, 67.25f, 61.25f, 80.25f}, {45.5f, 27.5f, 65.0f, 80.25f, 45.5f, 63.0f}, 0x3ee1d607},  // 06
+        {{16.75f, 68.25f, 97.0f, 81.5f, 60.0f, 60.75f, 61.0f, 60.25f},
+         {23.25f, 71.5f, 91.0f, 61.25f, 17.75f, 34.25f, 18.5f, 36.5f}, 0x3f3ae764},  // 63
+        {{77.75f, 81.0f, 71.75f, 23.5f, 81.5f, 17.25f, 41.75f, 34.25f},
+         {45.25f, 15.25f, 22.5f, 74.75f, 67.75f, 81.75f, 13.5f, 18.0f}, 0xbeb2fe4e},  // 4d
+    };
+    for (const auto& c : cases) {
+        const int days = static_cast<int>(c.x.size());
+        Allocate(2, days);
+        for (int d = 1; d <= days; ++d) {
+            Series(d, 1) = c.x[d - 1];
+            Series(d, 2) = c.y[d - 1];
+        }
+        const float r = CorrelationCoefficient(M().SeriesMatrix, 181, 182, 1, days);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(r), c.bits) << std::hexfloat << r << " for " << c.x[0];
+    }
 }
 
 TEST_F(Correlations, TheSumsAreSinglePrecision) {

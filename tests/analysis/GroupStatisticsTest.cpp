@@ -61,10 +61,11 @@ TEST_F(GroupStatistics, CategoryAnalysisOneRowPerCategoryWithItsShare) {
     EXPECT_EQ(s.ErrorPosition, 18);
     EXPECT_EQ(Layout("CategoryAnalysis"),
               Concat(Concat({"Q23 SINGLE", "CategoryName TEXT"}, kFigureColumns), {"MarketPortion SINGLE", "Risk SINGLE"}));
-    const Table rows = Rows("SELECT Q23, CategoryName, StockCount, SumDayMoney, Profit, MarketPortion, Risk FROM CategoryAnalysis");
-    EXPECT_EQ(rows, (Table{{"1", "Category1", "2", "400", "15", "40", "40"},
-                           {"2", "Category2", "2", "100", "-2", "10", "100"},
-                           {"3", "Category3", "1", "500", "6", "50", "25"}}));
+    // Every figure column over its own indicator: the means of Q6, Q3, Q7, Q8, Q4, Q14, Q13.
+    EXPECT_EQ(Rows("SELECT * FROM CategoryAnalysis"),
+              (Table{{"1", "Category1", "2", "400", "200", "15", "3", "-1.5", "10", "11.5", "0.75", "40", "40"},
+                     {"2", "Category2", "2", "100", "50", "-2", "7", "-3.5", "1.5", "13.5", "1.75", "10", "100"},
+                     {"3", "Category3", "1", "500", "500", "6", "10", "-5", "2", "15", "2.5", "50", "25"}}));
     EXPECT_DOUBLE_EQ(Number("SELECT sum(MarketPortion) FROM CategoryAnalysis"), 100.0);
 }
 
@@ -83,13 +84,15 @@ TEST_F(GroupStatistics, TrendGroupRowsPerGroupCodeWithTheirNames) {
     EXPECT_EQ(s.ErrorPosition, 19);
     EXPECT_EQ(Layout("TgroupAnalysis"),
               Concat(Concat({"GroupNum INTEGER"}, kFigureColumns), {"GroupName TEXT", "MarketPortion SINGLE", "Risk SINGLE"}));
-    const Table rows = Rows("SELECT GroupNum, GroupName, StockCount, SumDayMoney, MarketPortion, Risk FROM TgroupAnalysis ORDER BY GroupNum");
-    EXPECT_EQ(rows, (Table{{"-5", "All", "5", "1000", "100", db::NumberToSqlText(static_cast<float>(100.0 * 5.0 / 11.4))},
-                           {"-4", "Excluded", "1", "50", "5", "100"},
-                           {"-3", "Included", "4", "950", "95", db::NumberToSqlText(static_cast<float>(100.0 * 6.0 / 14.0))},
-                           {"-2", "Sleeping", "1", "50", "5", "100"},
-                           {"-1", "Orphans", "1", "500", "50", "25"},
-                           {"1", "TrendGroup 1", "2", "400", "40", "40"}}));
+    const Table rows = Rows("SELECT * FROM TgroupAnalysis ORDER BY GroupNum");
+    EXPECT_EQ(rows, (Table{{"-5", "5", "1000", "200", "6.4", "6", "-3", "5", "13", "1.5", "All", "100",
+                            db::NumberToSqlText(static_cast<float>(100.0 * 5.0 / 11.4))},
+                           {"-4", "1", "50", "50", "0", "8", "-4", "1", "14", "2", "Excluded", "5", "100"},
+                           {"-3", "4", "950", "237.5", "8", "5.5", "-2.75", "6", "12.75", "1.375", "Included", "95",
+                            db::NumberToSqlText(static_cast<float>(100.0 * 6.0 / 14.0))},
+                           {"-2", "1", "50", "50", "-4", "6", "-3", "2", "13", "1.5", "Sleeping", "5", "100"},
+                           {"-1", "1", "500", "500", "6", "10", "-5", "2", "15", "2.5", "Orphans", "50", "25"},
+                           {"1", "2", "400", "200", "15", "3", "-1.5", "10", "11.5", "0.75", "TrendGroup 1", "40", "40"}}));
 }
 
 TEST_F(GroupStatistics, AMarketWithoutMoneyVolumeFails) {
@@ -124,8 +127,9 @@ TEST_F(GroupStatistics, PortfolioAnalysisHasOneRowEvenWhenEmpty) {
     BuildPortfolioAnalysis(s, "1");
     EXPECT_EQ(s.ErrorPosition, 201);
     EXPECT_EQ(Layout("Portfolio1Analysis"), Concat(kFigureColumns, {"GroupName TEXT", "MarketPortion SINGLE", "Risk SINGLE"}));
-    EXPECT_EQ(Rows("SELECT StockCount, SumDayMoney, Profit, GroupName, MarketPortion, Risk FROM Portfolio1Analysis"),
-              (Table{{"2", "400", "15", "Portfolio1", db::NumberToSqlText(static_cast<float>(40000.0 / 450)), "40"}}));
+    EXPECT_EQ(Rows("SELECT * FROM Portfolio1Analysis"),
+              (Table{{"2", "400", "200", "15", "3", "-1.5", "10", "11.5", "0.75", "Portfolio1",
+                      db::NumberToSqlText(static_cast<float>(40000.0 / 450)), "40"}}));
     BuildPortfolioAnalysis(s, "3");
     EXPECT_EQ(Rows("SELECT * FROM Portfolio3Analysis"),
               (Table{{"0", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "Portfolio3", "NULL", "100"}}));

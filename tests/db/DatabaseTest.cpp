@@ -91,6 +91,20 @@ TEST_F(DatabaseTest, CursorRefusesValuesItsColumnsCannotHold) {
     EXPECT_EQ(db.query("SELECT * FROM T").recordCount(), 0);
 }
 
+TEST(Value, ATextIsReadAsANumberOnlyWhenItIsANumberWhole) {
+    const std::pair<const char*, double> numbers[] = {{"312", 312}, {"  312", 312}, {"+1.5", 1.5}, {"-2e3", -2000}};
+    for (const auto& [text, number] : numbers) EXPECT_EQ(Value::Text(text).asDouble(), number) << text;
+    // A text that only starts like a number (a DateNum stored as '312x') is no number.
+    for (const char* text : {"312x", "1.5.2", "7 days", "abc", "", " "}) {
+        try {
+            Value::Text(text).asDouble();
+            ADD_FAILURE() << "read as a number: '" << text << "'";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), ErrDataTypeConversion) << text;
+        }
+    }
+}
+
 TEST_F(DatabaseTest, CursorEditsRowsInPlace) {
     Database db = Database::Create(path);
     db.execute("CREATE TABLE T (Symbol TEXT, Coef SINGLE)");

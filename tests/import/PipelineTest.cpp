@@ -61,6 +61,24 @@ std::string Symbol(int i) {
 
 long Count(const std::string& db, const std::string& sql) { return std::stol(Rows(db, sql).at(0).at(0)); }
 
+// Builds the history tables anew with the statement chain, in another file, from the
+// History1 of the database an import built in memory; returns the other file.
+std::string BuildByStatements(ImportSession& t, const std::string& fast) {
+    const std::string literal = t.dir.file("literal.mdb");
+    {
+        db::Database d = db::Database::Create(literal);
+        const auto sql = Rows(fast, "SELECT sql FROM sqlite_master WHERE name = 'History1'");
+        d.execute(sql.at(0).at(0));
+        d.execute("ATTACH DATABASE ? AS fast", {db::Value::Text(fast)});
+        d.execute("INSERT INTO History1 SELECT * FROM fast.History1");
+        d.close();
+    }
+    HistoryBuildOptions options;
+    options.userDatabase = true;
+    BuildHistoryTables(t.s, literal, options);
+    return literal;
+}
+
 TEST(Import, TenStocksOverFiftyDays) {
     ImportSession t;
     const ImportSummary summary = ImportText(t, t.dir.write("q.csv", test::QuoteLines(10, 50)));
@@ -127,6 +145,22 @@ TEST(Import, DaysWithFewStocksAndStocksWithFewDaysAreDropped) {
         EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates WHERE TradeDate = '2024-01-13'"), 0);
         EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History WHERE TradeDate = '2024-01-13'"), 0);
         EXPECT_EQ(Rows(db, "SELECT MAX(DateNum), COUNT(*) FROM TradeDates")[0], (std::vector<std::string>{"6", "6"}));
+    }
+}
+
+TEST(Import, ADayWithExactlyTheDayLimitOfStocksIsNoMarketDay) {
+    // 9 stocks on 4 days, 4 of them on a 5th: 40 rows over 5 days, average 8, limit 4.
+    ImportSession t;
+    std::string text = test::QuoteLines(9, 4);
+    for (int i = 1; i <= 4; ++i) text += Line(Symbol(i), WeekdayIso(4), 5, 100);
+    ImportText(t, t.dir.write("q.csv", text));
+    const std::string fast = t.s.HistoryDbPath;
+    const std::string literal = BuildByStatements(t, fast);
+    for (const std::string& db : {fast, literal}) {
+        EXPECT_EQ(Rows(db, "SELECT SymbolCount FROM TradeDates1 WHERE TradeDate = '" + WeekdayIso(4) + "'"),
+                  (Table{{"4"}}));
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates"), 4) << db;
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History"), 36) << db;
     }
 }
 
@@ -670,18 +704,7 @@ TEST(Import, InMemoryChainEqualsTheStatementChain) {
         const std::string fast = t.s.HistoryDbPath;
         EXPECT_EQ(test::Columns(fast, "History1")[1], std::string("TradeDate ") + f.name);
 
-        const std::string literal = t.dir.file("literal.mdb");
-        {
-            db::Database d = db::Database::Create(literal);
-            const auto sql = Rows(fast, "SELECT sql FROM sqlite_master WHERE name = 'History1'");
-            d.execute(sql.at(0).at(0));
-            d.execute("ATTACH DATABASE ? AS fast", {db::Value::Text(fast)});
-            d.execute("INSERT INTO History1 SELECT * FROM fast.History1");
-            d.close();
-        }
-        HistoryBuildOptions options;
-        options.userDatabase = true;
-        BuildHistoryTables(t.s, literal, options);
+        const std::string literal = BuildByStatements(t, fast);
 
         EXPECT_EQ(test::Tables(literal), test::Tables(fast)) << f.name;
         for (const auto& table : test::Tables(fast)) {
