@@ -511,6 +511,8 @@ std::vector<Database::ColumnInfo> Database::columns(const std::string& table) {
 
 std::int64_t Database::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
 
+std::int64_t Database::changes() const { return sqlite3_changes64(db_); }
+
 void Database::selectInto(const std::string& table, const std::string& select, const std::vector<Value>& params,
                           const std::vector<std::pair<std::string, TypeCode>>& computedTypes) {
     if (tableExists(table)) throw DbError(ErrTableExists, "Table '" + table + "' already exists.");

@@ -201,6 +201,8 @@ public:
     };
     std::vector<ColumnInfo> columns(const std::string& table);
     std::int64_t lastInsertRowid() const;
+    // Rows changed, inserted or deleted by the last INSERT, UPDATE or DELETE that ran.
+    std::int64_t changes() const;
     sqlite3* handle() const { return db_; }
 
     // Throws a DbError for SQLite result code rc with the connection's message.

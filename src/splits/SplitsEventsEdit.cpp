@@ -1,7 +1,5 @@
 #include "splits/SplitsEventsEdit.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -90,7 +88,7 @@ EventEdit SetSplitsEvent(const std::string& databasePath, const std::string& sym
     if (!factor) return {true, kFactorRefusedText, 0};
     db.execute("UPDATE SplitsEvents SET SplitsCoef = ? WHERE Symbol = ? AND TradeDate = ?",
                {db::Value::Number(*factor), db::Value::Text(*stock), *date});
-    long rows = static_cast<long>(sqlite3_changes(db.handle()));
+    long rows = static_cast<long>(db.changes());
     if (rows == 0) {
         db.execute("INSERT INTO SplitsEvents (Symbol, TradeDate, SplitsCoef) VALUES (?, ?, ?)",
                    {db::Value::Text(*stock), *date, db::Value::Number(*factor)});
@@ -109,7 +107,7 @@ EventEdit DeleteSplitsEvent(const std::string& databasePath, const std::string& 
     const auto date = ParseTradeDate(dateText, type, rs);
     if (!date) return {true, TradeDateRefusedText(dateText, type), 0};
     db.execute("DELETE FROM SplitsEvents WHERE Symbol = ? AND TradeDate = ?", {db::Value::Text(*stock), *date});
-    const long rows = static_cast<long>(sqlite3_changes(db.handle()));
+    const long rows = static_cast<long>(db.changes());
     db.close();
     return {false, {}, rows};
 }
