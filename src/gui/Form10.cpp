@@ -7,192 +7,72 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
-#include <QUuid>
 #include <QVBoxLayout>
-
-#include <sys/stat.h>
-
-#include <cmath>
+#include <algorithm>
 #include <set>
 
-#include "db/Database.h"
-#include "db/Error.h"
 #include "gui/Form5.h"
 #include "import/HistorySchema.h"
 #include "shell/Failures.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
-#include "splits/SplitsEventsEdit.h"
 
 namespace korvalin::gui {
 
 namespace {
 
-constexpr int kSymbolColumn = 0, kTradeDateColumn = 1, kFactorColumn = 2;
-const char* const kColumnNames[3] = {history::kSymbol, history::kTradeDate, history::kSplitsCoef};
+const char* const kColumnNames[splits::kEventsColumnCount] = {history::kSymbol, history::kTradeDate,
+                                                              history::kSplitsCoef};
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-[[noreturn]] void ThrowSqlError(const QSqlError& e, const QString& what) {
-    throw DbError(db::SqliteErrorBase + e.nativeErrorCode().toLong(), (e.text() + " (" + what + ")").toStdString());
-}
-
-// A factor is a single-precision value and is shown with its seven digits (1.1, not
-// 1.10000002384186); a numeric trade date with up to 15.
-QString NumberShown(double v, bool single, const RegionalSettings& rs) {
-    QString text = single ? QString::number(static_cast<double>(static_cast<float>(v)), 'g', 7) : QString::number(v, 'g', 15);
-    if (rs.decimalSeparator != '.') text.replace('.', QChar(rs.decimalSeparator));
-    return text;
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- SplitsEventsModel
 
-SplitsEventsModel::SplitsEventsModel(const std::string& databasePath, RegionalSettings regional,
-                                     std::function<void(const std::string&)> refuse)
-    : path_(databasePath), regional_(std::move(regional)), refuse_(std::move(refuse)) {
-    Open();
-    Reload();
-}
-
-SplitsEventsModel::~SplitsEventsModel() { Close(); }
-
-std::optional<SplitsEventsModel::FileIdentity> SplitsEventsModel::IdentityOfFile() const {
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-void SplitsEventsModel::Close() {
-    if (connection_.isEmpty()) return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(connection_, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection_);
-    connection_.clear();
-}
-
-void SplitsEventsModel::Open() {
-    // The driver would create a missing file; a missing database is a failure here.
-    const auto identity = IdentityOfFile();
-    if (!identity) throw DbError(3024, "Could not find file '" + path_ + "'.");
-    connection_ = "SplitsEvents-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection_);
-    db.setDatabaseName(Q(path_));
-    if (!db.open()) {
-        const QSqlError e = db.lastError();
-        db = QSqlDatabase();
-        Close();
-        ThrowSqlError(e, Q(path_));
-    }
-    identity_ = *identity;
-    bool found = false;
-    {
-        QSqlQuery info(db);
-        // A file locked by another program fails here: that is not a missing table.
-        if (!info.exec("PRAGMA table_info(SplitsEvents)")) {
-            const QSqlError e = info.lastError();
-            info = QSqlQuery();
-            db = QSqlDatabase();
-            Close();
-            ThrowSqlError(e, "SplitsEvents");
-        }
-        while (info.next()) {
-            found = true;
-            if (info.value(1).toString().compare(history::kTradeDate, Qt::CaseInsensitive) == 0)
-                tradeDateType_ = db::TypeCodeOfDeclaredType(info.value(2).toString().toStdString());
-        }
-    }
-    if (!found) {
-        db = QSqlDatabase();
-        Close();
-        throw DbError(db::SqliteErrorBase + 1, "no such table: SplitsEvents");
-    }
-}
+SplitsEventsModel::SplitsEventsModel(Session& session, const std::string& databasePath)
+    : session_(session), table_(databasePath, session.Regional), rows_(table_.ReadRows()) {}
 
 void SplitsEventsModel::Reload(const std::string& databasePath) {
-    const db::TypeCode typeBefore = tradeDateType_;
-    if (databasePath != path_) {
-        Close();
-        path_ = databasePath;
-    }
-    // A new import replaces History.mdb by another file: the open connection would go on
-    // showing, and taking the edits into, the deleted one.
-    if (connection_.isEmpty() || IdentityOfFile() != std::optional<FileIdentity>(identity_)) {
-        Close();
-        Open();
-    }
-    std::vector<Row> read;
-    QSqlQuery q(QSqlDatabase::database(connection_));
-    if (!q.exec("SELECT rowid, Symbol, TradeDate, SplitsCoef FROM SplitsEvents ORDER BY rowid"))
-        ThrowSqlError(q.lastError(), "SplitsEvents");
-    while (q.next()) {
-        Row row;
-        row.rowid = q.value(0).toLongLong();
-        for (int c = 0; c < 3; ++c) row.values[c] = q.value(c + 1);
-        read.push_back(std::move(row));
-    }
-    for (const Row& r : rows_)
-        if (r.rowid == 0) read.push_back(r);
+    // The grid left open while another History.mdb was selected would go on showing, and
+    // taking the edits into, the one selected before.
+    if (databasePath != table_.path()) table_ = splits::SplitsEventsTable(databasePath, session_.Regional);
     // Coming back to the grid mostly finds the table as it was. The rows then stay, and with
     // them the selection and the current cell: a reset dropped both, and "Delete rows" took
     // the first row, where the current cell had moved.
-    if (tradeDateType_ == typeBefore && read == rows_) return;
+    auto read = table_.ReadChanged(rows_);
+    if (!read) return;
     beginResetModel();
-    rows_ = std::move(read);
+    rows_ = std::move(*read);
     endResetModel();
+}
+
+void SplitsEventsModel::ReadAgain() {
+    ShowWarning(session_, splits::kEventsChangedText);
+    RunUnguarded(session_, [this] { Reload(); });
 }
 
 int SplitsEventsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
-int SplitsEventsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
-
-QString SplitsEventsModel::Shown(const QVariant& value, int column) const {
-    if (value.isNull()) return {};
-    if (column == kFactorColumn || (column == kTradeDateColumn && tradeDateType_ == db::TypeCode::Double)) {
-        bool ok = false;
-        const double v = value.toDouble(&ok);
-        if (ok) return NumberShown(v, column == kFactorColumn, regional_);
-    }
-    if (column == kTradeDateColumn && tradeDateType_ == db::TypeCode::Date) {
-        if (const auto d = DateTime::FromIso(value.toString().toStdString())) {
-            std::string text = ShortDateText(*d, regional_);
-            if (d->hasTime) text += d->ToIso().substr(10);
-            return Q(text);
-        }
-    }
-    return value.toString();
-}
-
-bool SplitsEventsModel::Formatted(const QVariant& value, int column) const {
-    if (value.isNull() || column == kSymbolColumn) return false;
-    const int type = value.typeId();
-    const bool number = type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int;
-    if (column == kFactorColumn) return number;
-    switch (tradeDateType_) {
-        case db::TypeCode::Date: return type == QMetaType::QString && DateTime::FromIso(value.toString().toStdString());
-        case db::TypeCode::Text: return false;
-        default: return number;
-    }
+int SplitsEventsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : splits::kEventsColumnCount;
 }
 
 QVariant SplitsEventsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return Shown(rows_[static_cast<size_t>(index.row())].values[index.column()], index.column());
+    return Q(table_.ShownText(rows_[static_cast<size_t>(index.row())], index.column()));
 }
 
 QVariant SplitsEventsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Horizontal) return section >= 0 && section < 3 ? QString(kColumnNames[section]) : QVariant();
-    if (section >= 0 && section < rowCount() && rows_[static_cast<size_t>(section)].rowid == 0) return QString("*");
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < splits::kEventsColumnCount ? QString(kColumnNames[section]) : QVariant();
+    if (section >= 0 && section < rowCount() && rows_[static_cast<size_t>(section)].isNew()) return QString("*");
     return section + 1;
 }
 
@@ -201,116 +81,74 @@ Qt::ItemFlags SplitsEventsModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
-void SplitsEventsModel::Fail(const QString& what) const {
-    if (refuse_) refuse_(what.toStdString());
-}
-
-QVariant SplitsEventsModel::Stored(const QString& text, int column, bool& ok) const {
-    ok = true;
-    const std::string typed = text.toStdString();
-    if (column == kFactorColumn) {
-        if (const auto v = splits::ParseSplitFactor(typed, regional_)) return *v;
-        ok = false;
-        Fail(splits::kFactorRefusedText);
-        return {};
-    }
-    if (column == kTradeDateColumn) {
-        const auto v = splits::ParseTradeDate(typed, tradeDateType_, regional_);
-        if (!v) {
-            ok = false;
-            Fail(Q(splits::TradeDateRefusedText(typed, tradeDateType_)));
-            return {};
-        }
-        if (v->isNumber()) return v->number;
-        return Q(v->text);
-    }
-    if (const auto symbol = splits::ParseSymbol(typed)) return Q(*symbol);
-    ok = false;
-    Fail(splits::kSymbolRefusedText);
-    return {};
-}
-
 bool SplitsEventsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || index.row() >= rowCount()) return false;
-    const int column = index.column();
-    // An editor left without typing in an empty cell (of a new row) changes nothing.
-    const QVariant& old = rows_[static_cast<size_t>(index.row())].values[column];
-    if (value.toString().trimmed().isEmpty() && old.isNull()) return false;
-    // A cell confirmed as it shows (an editor left without typing) keeps its value: the text is
-    // a rounding of it (seven digits of a factor, fifteen of a numeric date, a date without its
-    // midnight time), and stored back it changed the factor or matched no History row any more.
-    if (Formatted(old, column) && value.toString() == Shown(old, column)) return true;
-    bool ok = false;
-    // Checked first: a refusal shows a message box, during which the rows may be read again.
-    const QVariant stored = Stored(value.toString(), column, ok);
-    if (!ok || index.row() >= rowCount()) return false;
-    Row& row = rows_[static_cast<size_t>(index.row())];
-
-    QSqlDatabase db = QSqlDatabase::database(connection_);
-    QSqlQuery q(db);
-    if (row.rowid != 0) {
-        q.prepare(QString("UPDATE SplitsEvents SET %1 = ? WHERE rowid = ?").arg(kColumnNames[column]));
-        q.addBindValue(stored);
-        q.addBindValue(row.rowid);
-        if (!q.exec()) {
-            Fail(q.lastError().text());
+    const size_t r = static_cast<size_t>(index.row());
+    splits::CellEdit edit;
+    if (!RunUnguarded(session_,
+                      [&] { edit = table_.SetCell(rows_[r], index.column(), value.toString().toStdString()); }))
+        return false;
+    switch (edit.outcome) {
+        case splits::CellEdit::Outcome::Ignored:
             return false;
-        }
-        row.values[column] = stored;
-    } else {
-        row.values[column] = stored;
-        const bool complete = !row.values[kSymbolColumn].toString().isEmpty() && !row.values[kTradeDateColumn].isNull() &&
-                              !row.values[kFactorColumn].isNull();
-        if (complete) {
-            q.prepare("INSERT INTO SplitsEvents (Symbol, TradeDate, SplitsCoef) VALUES (?, ?, ?)");
-            for (const QVariant& v : row.values) q.addBindValue(v);
-            if (!q.exec()) {
-                row.values[column] = QVariant();
-                Fail(q.lastError().text());
-                return false;
-            }
-            row.rowid = q.lastInsertId().toLongLong();
-            emit headerDataChanged(Qt::Vertical, index.row(), index.row());
-        }
+        case splits::CellEdit::Outcome::Kept:
+            return true;
+        case splits::CellEdit::Outcome::Refused:
+            ShowWarning(session_, edit.message);
+            return false;
+        case splits::CellEdit::Outcome::Changed:
+            ReadAgain();
+            return false;
+        case splits::CellEdit::Outcome::Stored:
+            break;
     }
-    emit dataChanged(index, index);
+    const bool inserted = rows_[r].isNew() && !edit.row.isNew();
+    rows_[r] = std::move(edit.row);
+    if (inserted) emit headerDataChanged(Qt::Vertical, index.row(), index.row());
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), splits::kEventsColumnCount - 1));
     return true;
 }
 
-bool SplitsEventsModel::removeRows(int row, int count, const QModelIndex& parent) {
-    if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount()) return false;
-    QSqlQuery q(QSqlDatabase::database(connection_));
-    q.prepare("DELETE FROM SplitsEvents WHERE rowid = ?");
-    for (int r = row + count - 1; r >= row; --r) {
-        const qint64 rowid = rows_[static_cast<size_t>(r)].rowid;
-        if (rowid != 0) {
-            q.addBindValue(rowid);
-            if (!q.exec()) {
-                Fail(q.lastError().text());
-                return false;
-            }
-        }
-        beginRemoveRows({}, r, r);
-        rows_.erase(rows_.begin() + r);
+bool SplitsEventsModel::RemoveRowSet(const std::set<int>& rows) {
+    std::vector<splits::EventsRow> doomed;
+    for (int r : rows) {
+        if (r < 0 || r >= rowCount()) return false;
+        doomed.push_back(rows_[static_cast<size_t>(r)]);
+    }
+    if (doomed.empty()) return false;
+    splits::EventEdit edit;
+    if (!RunUnguarded(session_, [&] { edit = table_.DeleteRows(doomed); })) return false;
+    if (edit.refused) {
+        ReadAgain();
+        return false;
+    }
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        beginRemoveRows({}, *it, *it);
+        rows_.erase(rows_.begin() + *it);
         endRemoveRows();
     }
     return true;
 }
 
+bool SplitsEventsModel::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount()) return false;
+    std::set<int> rows;
+    for (int r = row; r < row + count; ++r) rows.insert(r);
+    return RemoveRowSet(rows);
+}
+
 int SplitsEventsModel::AddRow() {
     for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].rowid == 0) return static_cast<int>(i);
+        if (rows_[i].isNew()) return static_cast<int>(i);
     const int r = rowCount();
     beginInsertRows({}, r, r);
-    rows_.push_back(Row{});
+    rows_.push_back(splits::EventsRow{});
     endInsertRows();
     return r;
 }
 
 bool SplitsEventsModel::HasIncompleteRow() const {
-    for (const Row& r : rows_)
-        if (r.rowid == 0) return true;
-    return false;
+    return std::any_of(rows_.begin(), rows_.end(), [](const splits::EventsRow& r) { return r.isNew(); });
 }
 
 // ---------------------------------------------------------------- Form10
@@ -320,8 +158,7 @@ Form10::Form10(Session& session, QWidget* owner, QWidget* submenu)
     setObjectName("Form10");
     setWindowTitle(kForm10Caption);
     setAttribute(Qt::WA_DeleteOnClose);
-    model_ = new SplitsEventsModel(session.HistoryDbPath, session.Regional,
-                                   [this](const std::string& text) { ShowWarning(session_, text); });
+    model_ = new SplitsEventsModel(session, session.HistoryDbPath);
     model_->setParent(this);
     model_->setObjectName("Data1");
     // An operation may rewrite the table (an estimation) or build the file afresh (an
@@ -375,8 +212,10 @@ void Form10::Reload() {
     // The grid left open while another History.mdb was selected would go on showing, and
     // taking the edits into, the one selected before. No path is selected while the data
     // selection window is open: the grid stays on its database meanwhile.
-    if (session_.HistoryDbPath.empty()) model_->Reload();
-    else model_->Reload(session_.HistoryDbPath);
+    if (session_.HistoryDbPath.empty())
+        model_->Reload();
+    else
+        model_->Reload(session_.HistoryDbPath);
 }
 
 void Form10::DeleteSelectedRows() {
@@ -384,8 +223,7 @@ void Form10::DeleteSelectedRows() {
     // Only rows shown selected: the current cell alone may be one the person never chose (after
     // the rows were read anew it moves to the first row).
     for (const QModelIndex& i : grid_->selectionModel()->selectedIndexes()) rows.insert(i.row());
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        if (!model_->removeRows(*it, 1)) break;
+    if (!rows.empty()) model_->RemoveRowSet(rows);
 }
 
 void Form10::ReloadOrClose() {

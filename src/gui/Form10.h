@@ -4,15 +4,12 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
-
-#include <cstdint>
-#include <functional>
-#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "db/Value.h"
-#include "shell/RegionalSettings.h"
+#include "splits/SplitsEventsTable.h"
 
 class QTableView;
 
@@ -24,18 +21,14 @@ namespace korvalin::gui {
 
 class Form5;
 
-// The rows of SplitsEvents of one database, read and written through Qt SQL's SQLite
-// driver. Every accepted change is written to the table at once; a new row is inserted
-// once its symbol, trade date and factor are all given. Typed values are checked: a date
-// is parsed under the regional settings and stored as the column's type stores it, a
-// factor must be a positive number.
+// The grid's view of SplitsEvents: the rows as last read, shown and changed through the
+// engine's table object, which holds the rules (typed checks, rowid identity, a cell
+// confirmed as it shows). Refusals are shown as warnings, failures as run-time errors.
 class SplitsEventsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // Opens the table; throws a DbError when the file or the table is missing.
-    SplitsEventsModel(const std::string& databasePath, RegionalSettings regional,
-                      std::function<void(const std::string&)> refuse);
-    ~SplitsEventsModel() override;
+    // Reads the table; throws a DbError when the file or the table is missing.
+    SplitsEventsModel(Session& session, const std::string& databasePath);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -45,46 +38,26 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
 
+    // Deletes the rows of these row numbers from the table and the grid, all or none.
+    bool RemoveRowSet(const std::set<int>& rows);
     // Appends an empty new row (at most one at a time) and returns its row number.
     int AddRow();
     // True while a new row is not complete yet and therefore not in the table.
     bool HasIncompleteRow() const;
     // Reads the table again (a new estimation replaces every row); a new row being entered
-    // stays. When the file at the path is another one now (a new import), or the path is
-    // another one (another History.mdb selected), it is opened afresh; throws a DbError when
-    // it is missing or has no table.
+    // stays. Another path (another History.mdb selected) is opened afresh; throws a DbError
+    // when the file is missing or has no table.
     void Reload(const std::string& databasePath);
-    void Reload() { Reload(path_); }
-    db::TypeCode tradeDateType() const { return tradeDateType_; }
+    void Reload() { Reload(table_.path()); }
+    db::TypeCode tradeDateType() const { return table_.tradeDateType(); }
 
 private:
-    struct Row {
-        qint64 rowid = 0;  // 0: a new row not in the table yet
-        QVariant values[3];
-        friend bool operator==(const Row&, const Row&) = default;
-    };
-    QVariant Stored(const QString& text, int column, bool& ok) const;
-    QString Shown(const QVariant& value, int column) const;
-    // True when the value is shown formatted (and perhaps rounded), not as its own text: a
-    // number of a number column, an ISO date of a DATE column.
-    bool Formatted(const QVariant& value, int column) const;
-    void Fail(const QString& what) const;
+    // The rows read again after the table was found changed under an edit.
+    void ReadAgain();
 
-    struct FileIdentity {
-        std::uint64_t device = 0, inode = 0;
-        friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-    };
-    std::optional<FileIdentity> IdentityOfFile() const;
-    void Open();
-    void Close();
-
-    std::string path_;
-    FileIdentity identity_;
-    QString connection_;
-    RegionalSettings regional_;
-    std::function<void(const std::string&)> refuse_;
-    db::TypeCode tradeDateType_ = db::TypeCode::Date;
-    std::vector<Row> rows_;
+    Session& session_;
+    splits::SplitsEventsTable table_;
+    std::vector<splits::EventsRow> rows_;
 };
 
 // The edit window of the split events: a grid over SplitsEvents of the history database.
