@@ -26,8 +26,8 @@ constexpr const char* kTradeDateOfRow = "SELECT TradeDate FROM History WHERE row
 struct Found {
     std::string symbol;
     std::int64_t rowid;
-    double factor;     // events
-    double halfRatio;  // pseudo splits: R / 2
+    double factor;        // events
+    double halfRatio;     // pseudo splits: R / 2
     double volumeRatio;
 };
 
@@ -80,33 +80,30 @@ SplitEstimate EstimateSplits(Session& s, const std::string& databasePath) {
             ProgressBegin(s, static_cast<long>(count.columnInt(0)));
         }
         double previousPrice = 1.0, previousVolume = 0.0, cumulative = 1.0;
-        const bool complete =
-            WalkHistory(db, spec, mode, [&](const std::string& symbol, bool newStock, const WalkRow& row) {
-                ProgressStep(s);
-                ++result.rows;
-                if (row.aNull || row.bNull)
-                    throw DbError(94, "Invalid use of Null (History.Price or History.Volume of " + symbol + ")");
-                const double price = row.a, volume = row.b;
-                if (!newStock) {
-                    double volumeRatio = 1.0;
-                    if (volume > 0.5) volumeRatio = previousVolume / volume;
-                    const double doubledRatio = 2.0 * CheckedDivide(price, previousPrice, "History.Price");
-                    const SplitCandidate candidate = ClassifySplit(doubledRatio, volumeRatio);
-                    if (candidate.pseudo)
-                        result.pseudoSplits.push_back({symbol, row.rowid, 0.0, doubledRatio / 2.0, volumeRatio});
-                    const double factor = candidate.halves * 0.5;
-                    cumulative = factor * cumulative;
-                    if (OutOfRangeCoefficient::OutOfRange(cumulative))
-                        result.outOfRange.Note(symbol, row.rowid, cumulative);
-                    else if (cumulative > 1.1)
-                        result.runs.Add(row.rowid, db::ToSingle(cumulative));
-                    if (factor > 1.1) result.events.push_back({symbol, row.rowid, factor, 0.0, 0.0});
-                } else {
-                    cumulative = 1.0;
-                }
-                previousPrice = price;
-                previousVolume = volume;
-            });
+        const bool complete = WalkHistory(db, spec, mode, [&](const std::string& symbol, bool newStock, const WalkRow& row) {
+            ProgressStep(s);
+            ++result.rows;
+            if (row.aNull || row.bNull) throw DbError(94, "Invalid use of Null (History.Price or History.Volume of " + symbol + ")");
+            const double price = row.a, volume = row.b;
+            if (!newStock) {
+                double volumeRatio = 1.0;
+                if (volume > 0.5) volumeRatio = previousVolume / volume;
+                const double doubledRatio = 2.0 * CheckedDivide(price, previousPrice, "History.Price");
+                const SplitCandidate candidate = ClassifySplit(doubledRatio, volumeRatio);
+                if (candidate.pseudo) result.pseudoSplits.push_back({symbol, row.rowid, 0.0, doubledRatio / 2.0, volumeRatio});
+                const double factor = candidate.halves * 0.5;
+                cumulative = factor * cumulative;
+                if (OutOfRangeCoefficient::OutOfRange(cumulative))
+                    result.outOfRange.Note(symbol, row.rowid, cumulative);
+                else if (cumulative > 1.1)
+                    result.runs.Add(row.rowid, db::ToSingle(cumulative));
+                if (factor > 1.1) result.events.push_back({symbol, row.rowid, factor, 0.0, 0.0});
+            } else {
+                cumulative = 1.0;
+            }
+            previousPrice = price;
+            previousVolume = volume;
+        });
         if (complete) break;
     }
     if (result.outOfRange.found())
