@@ -1,18 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <utility>
-
 #include <QApplication>
-#include <QTest>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <utility>
 
+#include "WhileBusy.h"
+#include "WindowLook.h"
 #include "db/Database.h"
 #include "gui/Form10.h"
 #include "gui/Form5.h"
@@ -20,13 +21,11 @@
 #include "gui/Form9.h"
 #include "gui/MenuActions.h"
 #include "shell/Session.h"
-#include "splits/SplitCoefficients.h"
 #include "splits/SplitEstimation.h"
+#include "splits/SplitsEventsTable.h"
 #include "support/HistoryFixture.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
-#include "WhileBusy.h"
-#include "WindowLook.h"
 
 namespace korvalin::gui {
 namespace {
@@ -43,8 +42,12 @@ struct SplitsWindows {
         const bool number = type == db::TypeCode::Double;
         auto day = [&](int d) { return number ? "2024010" + std::to_string(d) : "2024-01-0" + std::to_string(d); };
         test::MakeHistoryDb(dir.file("History.mdb"),
-                            {{"AAA", day(1), 50, 1000}, {"AAA", day(2), 25, 2000}, {"AAA", day(3), 25, 2000},
-                             {"BBB", day(1), 10, 10}, {"BBB", day(2), 11, 10}, {"BBB", day(3), 12, 10}},
+                            {{"AAA", day(1), 50, 1000},
+                             {"AAA", day(2), 25, 2000},
+                             {"AAA", day(3), 25, 2000},
+                             {"BBB", day(1), 10, 10},
+                             {"BBB", day(2), 11, 10},
+                             {"BBB", day(3), 12, 10}},
                             type);
         session.HistoryDbPath = dir.file("History.mdb");
         session.HistoryDbFile = "History.mdb";
@@ -75,8 +78,8 @@ TEST(Form7, HasTheSixCommandsAndOpensNotModal) {
     EXPECT_FALSE(submenu->isModal());
     EXPECT_EQ(submenu->windowTitle(), "Korvalin -  stock splits submenu");
     const std::pair<const char*, const char*> captions[] = {
-        {"Command3", "Estimate splits events "},       {"Command6", "Edit estimated splits events"},
-        {"Command4", "Update splits coeficients"},     {"Command5", "Remove splits coeficients"},
+        {"Command3", "Estimate splits events "},         {"Command6", "Edit estimated splits events"},
+        {"Command4", "Update splits coeficients"},       {"Command5", "Remove splits coeficients"},
         {"Command7", "View current splits coeficients"}, {"Command2", "Return to main menu"}};
     for (const auto& [name, caption] : captions) {
         auto* button = submenu->findChild<QPushButton*>(name);
@@ -203,32 +206,35 @@ TEST(Form10, AddChangeAndDeleteRowsInTheTable) {
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), "1/1/2024");
 
-    // Change: a factor and a date typed under the regional settings.
+    // Change: a factor and a date typed under the regional settings (the typed checks
+    // themselves are the table object's, tested with it).
     EXPECT_TRUE(model->setData(model->index(0, 2), "2.5"));
     EXPECT_TRUE(model->setData(model->index(0, 1), "1/2/2024"));
     EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-02|2.5"}));
-    // A factor stored in single precision is shown as it was typed.
-    EXPECT_TRUE(model->setData(model->index(0, 2), "1.1"));
-    EXPECT_EQ(model->data(model->index(0, 2)).toString(), "1.1");
-    EXPECT_TRUE(model->setData(model->index(0, 2), "2.5"));
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), "1/2/2024");
 
-    // Refused: factors that are not positive numbers, a text that is no date.
-    for (const char* bad : {"0", "-1", "abc", ""}) EXPECT_FALSE(model->setData(model->index(0, 2), bad)) << bad;
+    // A refusal is a warning, and nothing is stored.
+    EXPECT_FALSE(model->setData(model->index(0, 2), "0"));
     EXPECT_FALSE(model->setData(model->index(0, 1), "13/45/2024"));
-    ASSERT_EQ(w.ui.messages.size(), 5u);
+    ASSERT_EQ(w.ui.messages.size(), 2u);
     EXPECT_EQ(w.ui.messages[0].text, "The split factor must be a positive number.");
     EXPECT_EQ(w.ui.messages[0].title, "Warning message.");
-    EXPECT_EQ(w.ui.messages[4].text, "'13/45/2024' is not a date.");
+    EXPECT_FALSE(w.ui.messages[0].error);
+    EXPECT_EQ(w.ui.messages[1].text, "'13/45/2024' is not a date.");
     EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-02|2.5"}));
 
     // Add: the row reaches the table once it is complete.
     form->findChild<QPushButton*>("AddRow")->click();
     ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->headerData(1, Qt::Vertical).toString(), "*");
+    EXPECT_FALSE(model->setData(model->index(1, 0), ""));  // left untyped: nothing said
+    EXPECT_EQ(w.ui.messages.size(), 2u);
     EXPECT_TRUE(model->setData(model->index(1, 0), "BBB"));
     EXPECT_TRUE(model->setData(model->index(1, 2), "3"));
     EXPECT_EQ(w.Events().size(), 1u);
     EXPECT_TRUE(model->setData(model->index(1, 1), "2024-01-02"));
     EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-02|2.5", "BBB|2024-01-02|3"}));
+    EXPECT_EQ(model->headerData(1, Qt::Vertical).toString(), "2");
 
     // Delete the first row.
     grid->selectRow(0);
@@ -253,8 +259,9 @@ TEST(Form10, AGridLeftOpenFollowsANewImportOfItsDatabase) {
 
     // A new import deletes History.mdb and builds another file under the same name.
     std::filesystem::remove(w.session.HistoryDbPath);
-    test::MakeHistoryDb(w.session.HistoryDbPath, {{"CCC", "2024-01-01", 40, 100}, {"CCC", "2024-01-02", 20, 200},
-                                                  {"CCC", "2024-01-03", 20, 200}});
+    test::MakeHistoryDb(
+        w.session.HistoryDbPath,
+        {{"CCC", "2024-01-01", 40, 100}, {"CCC", "2024-01-02", 20, 200}, {"CCC", "2024-01-03", 20, 200}});
     splits::EstimateSplits(w.session, w.session.HistoryDbPath);
     form->show();
     form->activateWindow();
@@ -323,13 +330,16 @@ TEST(Form10, AGridLeftOpenFollowsAnotherSelectedHistory) {
 
     std::filesystem::create_directory(w.dir.file("other"));
     w.session.HistoryDbPath = w.dir.file("other/History.mdb");
-    test::MakeHistoryDb(w.session.HistoryDbPath, {{"CCC", "2024-01-01", 40, 100}, {"CCC", "2024-01-02", 20, 200},
-                                                  {"DDD", "2024-01-01", 9, 100}, {"DDD", "2024-01-02", 3, 100}});
+    test::MakeHistoryDb(w.session.HistoryDbPath, {{"CCC", "2024-01-01", 40, 100},
+                                                  {"CCC", "2024-01-02", 20, 200},
+                                                  {"DDD", "2024-01-01", 9, 100},
+                                                  {"DDD", "2024-01-02", 3, 100}});
     const auto shows = [&](const char* what, const std::vector<std::string>& symbols) {
         QAbstractItemModel* model = form->model();
         ASSERT_EQ(model->rowCount(), static_cast<int>(symbols.size())) << what;
         for (size_t r = 0; r < symbols.size(); ++r)
-            EXPECT_EQ(model->data(model->index(static_cast<int>(r), 0), Qt::DisplayRole).toString().toStdString(), symbols[r])
+            EXPECT_EQ(model->data(model->index(static_cast<int>(r), 0), Qt::DisplayRole).toString().toStdString(),
+                      symbols[r])
                 << what;
     };
     submenu->findChild<QPushButton*>("Command6")->click();  // the open grid comes forward
@@ -346,50 +356,6 @@ TEST(Form10, AGridLeftOpenFollowsAnotherSelectedHistory) {
     QApplication::sendEvent(form, &activated);
     shows("activation", {"AAA"});
     EXPECT_TRUE(w.ui.messages.empty());
-}
-
-// A symbol typed with blanks around it is stored without them (else it would match no row
-// of History); an empty symbol is refused; leaving an empty cell of a new row untyped says
-// nothing.
-TEST(Form10, SymbolsAreStoredWithoutBlanksAndNeverEmpty) {
-    SplitsWindows w;
-    splits::EstimateSplits(w.session, w.session.HistoryDbPath);
-    Form10 form(w.session, w.menu.get(), nullptr);
-    auto* model = form.model();
-    const int r = model->AddRow();
-    EXPECT_FALSE(model->setData(model->index(r, 0), ""));
-    EXPECT_FALSE(model->setData(model->index(r, 1), " "));
-    EXPECT_TRUE(w.ui.messages.empty());
-    EXPECT_TRUE(model->setData(model->index(r, 0), "  BBB "));
-    EXPECT_TRUE(model->setData(model->index(r, 1), "1/2/2024"));
-    EXPECT_TRUE(model->setData(model->index(r, 2), "2"));
-    EXPECT_TRUE(model->setData(model->index(0, 0), "AAA\t"));
-    EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-01|2", "BBB|2024-01-02|2"}));
-
-    EXPECT_FALSE(model->setData(model->index(0, 0), "  "));
-    ASSERT_EQ(w.ui.messages.size(), 1u);
-    EXPECT_EQ(w.ui.messages[0].text, "The split event needs a stock symbol.");
-    EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), "AAA");
-    EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-01|2", "BBB|2024-01-02|2"}));
-}
-
-TEST(Form10, NumericTradeDatesAreStoredAsNumbers) {
-    SplitsWindows w(db::TypeCode::Double);
-    w.session.HistoryDbPath = w.dir.file("History.mdb");
-    Form10 form(w.session, w.menu.get(), nullptr);
-    EXPECT_EQ(form.model()->tradeDateType(), db::TypeCode::Double);
-    const int r = form.model()->AddRow();
-    auto* model = form.model();
-    EXPECT_FALSE(model->setData(model->index(r, 1), "2024-01-02"));
-    EXPECT_TRUE(model->setData(model->index(r, 1), "20240102"));
-    EXPECT_TRUE(model->setData(model->index(r, 0), "AAA"));
-    EXPECT_TRUE(model->setData(model->index(r, 2), "1.5"));
-    db::Database db = db::Database::Open(w.session.HistoryDbPath);
-    auto q = db.query("SELECT typeof(TradeDate), TradeDate, SplitsCoef FROM SplitsEvents");
-    ASSERT_FALSE(q.eof());
-    EXPECT_EQ(q.field(0).asText(), "real");
-    EXPECT_EQ(q.field(1).number, 20240102.0);
-    EXPECT_EQ(q.field(2).number, 1.5);
 }
 
 // Coming back to the grid reads the table again. Unchanged, it kept neither the selection nor
@@ -428,53 +394,51 @@ TEST(Form10, DeleteRowsTakesOnlyTheRowsSelected) {
     form->close();
 }
 
-// A cell confirmed as it shows (its editor opened and left without typing) keeps the stored
-// value. The text shown is a rounding of it: seven digits of a factor, fifteen of a numeric
-// trade date, a date without its midnight time. Stored back, the factor changed, or the event
-// matched no row of History any more and the update passed it over.
-TEST(Form10, ACellConfirmedAsItShowsKeepsItsValue) {
-    struct Case {
-        db::TypeCode type;
-        std::vector<std::string> days;  // of AAA, oldest first; the event is on the second
-        double factor;
-        int column;  // the cell confirmed
-    };
-    const Case cases[] = {
-        {db::TypeCode::Date, {"2024-01-01", "2024-01-02", "2024-01-03"}, 1.33333333, 2},
-        {db::TypeCode::Double, {"45292.5", "45293.541666666664", "45294.5"}, 2, 1},
-        {db::TypeCode::Date, {"2024-01-01 00:00:00", "2024-01-02 00:00:00", "2024-01-03 00:00:00"}, 2, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.days[1]);
-        test::TempDir dir;
-        test::WindowsUserInterface ui;
-        Session session{ui, *RegionalSettings::Named("de_DE")};
-        StartSession(session, dir.path().string());
-        session.HistoryDbPath = dir.file("History.mdb");
-        test::MakeHistoryDb(session.HistoryDbPath,
-                            {{"AAA", c.days[0], 30, 10}, {"AAA", c.days[1], 20, 10}, {"AAA", c.days[2], 15, 10}}, c.type);
-        db::Database::Open(session.HistoryDbPath)
-            .execute("INSERT INTO SplitsEvents SELECT Symbol, TradeDate, ? FROM History WHERE DateNum = 2",
-                     {db::Value::Number(db::ToSingle(c.factor))});
-        const auto stored = [&] {
-            db::Database db = db::Database::Open(session.HistoryDbPath);
-            auto r = db.query("SELECT TradeDate, SplitsCoef FROM SplitsEvents");
-            return std::vector<db::Value>{r.field(0), r.field(1)};
-        };
-        const auto before = stored();
-        Form5 menu(session);
-        Form10 form(session, &menu, nullptr);
-        QAbstractItemModel* model = form.model();
-        const QModelIndex cell = model->index(0, c.column);
-        EXPECT_TRUE(model->setData(cell, model->data(cell, Qt::EditRole)));
-        EXPECT_EQ(stored(), before);
-        EXPECT_TRUE(ui.messages.empty());
-
-        splits::UpdateSplitsCoefficients(session, session.HistoryDbPath);
-        db::Database db = db::Database::Open(session.HistoryDbPath);
-        auto applied = db.query("SELECT COUNT(*) FROM History WHERE SplitsCoef = ?", {before[1]});
-        EXPECT_EQ(applied.field(0).asText(), "2");  // the event's day and the day before
+// The editor opens with the text the cell shows; left without typing, the cell keeps its
+// stored value (the text is a rounding of it).
+TEST(Form10, AnEditorLeftWithoutTypingKeepsTheCell) {
+    SplitsWindows w;
+    db::Database::Open(w.session.HistoryDbPath)
+        .execute("INSERT INTO SplitsEvents VALUES ('AAA', '2024-01-02 00:00:00', ?)",
+                 {db::Value::Number(db::ToSingle(1.33333333))});
+    const auto before = w.Events();
+    Form10 form(w.session, w.menu.get(), nullptr);
+    QAbstractItemModel* model = form.model();
+    for (int column : {1, 2}) {
+        const QModelIndex cell = model->index(0, column);
+        EXPECT_TRUE(model->setData(cell, model->data(cell, Qt::EditRole))) << column;
     }
+    EXPECT_EQ(model->data(model->index(0, 2)).toString(), "1.333333");
+    EXPECT_EQ(w.Events(), before);
+    EXPECT_TRUE(w.ui.messages.empty());
+}
+
+// A row changed by another command since the grid read it (the rowid may name another event
+// by now) is not written: the grid says so and shows the table as it is.
+TEST(Form10, AnEditOfARowChangedMeanwhileIsShownAndTheRowsReadAgain) {
+    SplitsWindows w;
+    splits::EstimateSplits(w.session, w.session.HistoryDbPath);
+    Form10 form(w.session, w.menu.get(), nullptr);
+    QAbstractItemModel* model = form.model();
+    ASSERT_EQ(model->rowCount(), 1);
+    {
+        db::Database db = db::Database::Open(w.session.HistoryDbPath);
+        db.execute("DELETE FROM SplitsEvents");
+        db.execute("INSERT INTO SplitsEvents VALUES ('BBB', '2024-01-03', 3)");
+    }
+    EXPECT_FALSE(model->setData(model->index(0, 2), "4"));
+    ASSERT_EQ(w.ui.messages.size(), 1u);
+    EXPECT_EQ(w.ui.messages[0].text, splits::kEventsChangedText);
+    EXPECT_EQ(w.ui.messages[0].title, "Warning message.");
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"BBB|2024-01-03|3"}));
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), "BBB");
+
+    db::Database::Open(w.session.HistoryDbPath).execute("UPDATE SplitsEvents SET SplitsCoef = 5");
+    EXPECT_FALSE(model->removeRows(0, 1));
+    EXPECT_EQ(w.ui.messages.size(), 2u);
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"BBB|2024-01-03|5"}));
+    EXPECT_EQ(model->data(model->index(0, 2)).toString(), "5");
 }
 
 }  // namespace
