@@ -2,7 +2,8 @@
 // history (History.mdb as bench_analysis builds it from make_bench_history): the
 // market-analysis preset over the last 252 days with its correlation limit, so that every
 // block has its rows (the categories, three portfolios, the trend groups with all 3000
-// stocks in "All"). The report is written three times; the figures are each write.
+// stocks in "All"). The report is written three times; the figures are each write, and the
+// splits list alone.
 //
 //   bench_report [--history PATH]
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "setup/Calendar.h"
 #include "setup/ProcessingParameters.h"
 #include "shell/Session.h"
+#include "splits/SplitCoefficients.h"
 
 int main(int argc, char** argv) {
     using namespace korvalin;
@@ -51,6 +53,10 @@ int main(int argc, char** argv) {
                     s.Analysis.Matrices.StockCount, static_cast<double>(s.Analysis.CorrelationLimit),
                     static_cast<std::uintmax_t>(std::filesystem::file_size(s.ReportPath)));
     }
+    // The splits list walks the whole of History; the rest of the report reads Results.mdb.
+    const auto start = bench::Clock::now();
+    const long entries = splits::BuildSplitsList(s, s.HistoryDbPath);
+    std::printf("  of which BuildSplitsList alone %.3f s (%ld entries)\n", bench::Seconds(start), entries);
     std::filesystem::remove_all(s.ResultsDir);
     return 0;
 }
