@@ -60,4 +60,10 @@ std::string FormatWholePoint(double value, const RegionalSettings& rs) {
     return RoundDecimalText(value, 0) + rs.decimalSeparator;
 }
 
+std::string TimeOfDayText(const DateTime& t) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    return buffer;
+}
+
 }  // namespace korvalin

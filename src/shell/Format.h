@@ -22,6 +22,9 @@ std::string SignPlaceText(double value);
 // The print style: the sign-place form followed by one blank.
 std::string PrintStyleText(double value);
 
+// A time of day as the program writes it everywhere: "HH:MM:SS" on the 24-hour clock.
+std::string TimeOfDayText(const DateTime& t);
+
 // The decimal digits of value rounded half away from zero to `decimals` places, with a
 // point: the shared core of the patterns above.
 std::string RoundDecimalText(double value, int decimals);

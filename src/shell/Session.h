@@ -4,6 +4,7 @@
 // by reference; there are no globals.
 #include <string>
 
+#include "report/ReportSettings.h"
 #include "setup/AnalysisState.h"
 #include "shell/RegionalSettings.h"
 #include "shell/SessionLog.h"
@@ -47,6 +48,7 @@ struct Session {
     double ProgressIncrement = 0.0;
 
     std::string SplitsListText;
+    ReportSettings Report;  // contact address and quotes site of the results report
     std::string ImportPreviewText;
 
     AnalysisState Analysis;

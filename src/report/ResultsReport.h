@@ -1,0 +1,21 @@
+#pragma once
+// The results report Korvalin.htm: the last step of every analysis run, written in one
+// pass into the results folder, Windows-1252 with CR LF line ends.
+#include "shell/RegionalSettings.h"
+
+namespace korvalin {
+
+struct Session;
+
+inline constexpr const char* kReportFileName = "Korvalin.htm";
+
+// Writes ResultsDir + "Korvalin.htm" afresh: the header with the processing time (now),
+// the paths and the windows, the contents, the seven sections with the review blocks and
+// the splits list of HistoryDbPath (which leaves s.SplitsListText rebuilt). Throws
+// FileError when the file cannot be created or written; failures of the blocks carry
+// their own ErrorPosition.
+void WriteResultsReport(Session& s);
+// The same with a given processing date and time.
+void WriteResultsReport(Session& s, const DateTime& processingTime);
+
+}  // namespace korvalin
