@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "db/Database.h"
+#include "commands/AnalysisCommands.h"
 #include "gui/Form3.h"
 #include "gui/Form5.h"
 #include "gui/MenuActions.h"
@@ -238,7 +239,7 @@ TEST(Form3, ContinueAfterTheHistoryChangedUnderTheOpenDialogWarnsAndRunsNothing)
             EXPECT_EQ(w.ui.messages.back().text, kAnalysisDoneText) << c.what;
             EXPECT_EQ(w.session.Analysis.Windows.DayCount, 30) << c.what;
         } else {
-            EXPECT_EQ(w.ui.messages.back().text, kHistoryChangedText) << c.what;
+            EXPECT_EQ(w.ui.messages.back().text, commands::kHistoryChangedText) << c.what;
             EXPECT_EQ(w.ui.messages.back().title, "Warning message.") << c.what;
             EXPECT_EQ(w.session.Analysis.Windows.DisplayFrom, 7) << c.what;
             // Opened again, the dialog takes the new history.
@@ -272,7 +273,7 @@ TEST(Form3, ADialogLeftOpenKeepsItsDatesWhenTheCalendarIsReadAgain) {
     EXPECT_EQ(w.Text(f, "Text2(1)"), "3/30/2024");
     // Its run is still refused: the days do not belong to the history now selected.
     f->findChild<QPushButton*>("Command2")->click();
-    EXPECT_EQ(w.ui.messages.back().text, kHistoryChangedText);
+    EXPECT_EQ(w.ui.messages.back().text, commands::kHistoryChangedText);
     EXPECT_FALSE(std::filesystem::exists(w.session.ResultsDir));
     QApplication::processEvents();
 }
