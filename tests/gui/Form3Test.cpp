@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +192,41 @@ TEST(Form3, ContinueRunsTheAnalysisAndReportsItsEnd) {
     EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM Quality").field("n").number, 2);
     EXPECT_EQ(w.session.Analysis.Matrices.StockCount, 2);
     QApplication::processEvents();
+}
+
+// A failure of the run ends the session at the edge: the report is shown once, every
+// command stays disabled and does nothing, the event loop is told to end with status 2,
+// and closing the menu then writes no end line into the log.
+TEST(Form3, AFailureOfTheRunEndsTheSessionWithEveryCommandDisabled) {
+    AnalysisWindow w(6);
+    {
+        db::Database db = db::Database::Open(w.session.HistoryDbPath);
+        db.execute("UPDATE History SET Price = 0 WHERE Symbol = 'BBB'");  // Q2 = 0: Q3 divides by zero
+        db.close();
+    }
+    Form3* f = w.Command2();
+    ASSERT_NE(f, nullptr);
+    int status = -1;
+    QEventLoop loop;  // stands for the application's loop, which the fatal end leaves
+    QTimer::singleShot(0, [&] {
+        f->findChild<QPushButton*>("Command2")->click();
+        QTimer::singleShot(0, &loop, [&] { loop.exit(-1); });  // reached only when nothing ended the loop
+    });
+    status = loop.exec();
+    EXPECT_EQ(status, 2);
+    EXPECT_TRUE(w.menu->endedFatally());
+    ASSERT_FALSE(w.ui.messages.empty());
+    EXPECT_TRUE(w.ui.messages.back().text.starts_with("Korvalin error handler:\n\rPosition:  9  Error:  11   "))
+        << w.ui.messages.back().text;
+    EXPECT_EQ(w.ui.messages.back().title, "Korvalin v2.0");
+    const size_t shown = w.ui.messages.size();
+    for (QPushButton* b : w.menu->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    w.menu->findChild<QPushButton*>("Command2")->click();
+    EXPECT_EQ(w.ui.messages.size(), shown);
+    EXPECT_TRUE(w.menu->close());
+    const std::string log = test::ReadAll(w.session.LogFile.path());
+    EXPECT_EQ(log.find("End of log file."), std::string::npos) << log;
 }
 
 // History.mdb at the window's path made anew with `stocks` stocks on `days` days.
