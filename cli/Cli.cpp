@@ -44,7 +44,9 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 done, 1 a warning or a refused input, 2 a fatal error.\n";
 
-bool LooksLikeOption(const std::string& arg) { return arg.size() > 2 && arg.rfind("--", 0) == 0; }
+bool LooksLikeOption(const std::string& arg) {
+    return arg.size() > 2 && arg.rfind("--", 0) == 0;
+}
 
 }  // namespace
 
@@ -124,7 +126,8 @@ bool CheckArguments(std::ostream& err, const char* who, std::vector<std::string>
 
 std::string HistoryDbOf(const std::string& given) {
     std::error_code ec;
-    if (std::filesystem::is_directory(given, ec)) return (std::filesystem::path(given) / history::kHistoryDbFile).string();
+    if (std::filesystem::is_directory(given, ec))
+        return (std::filesystem::path(given) / history::kHistoryDbFile).string();
     return given;
 }
 

@@ -34,7 +34,7 @@ int Refuse(CliContext& ctx, const std::string& text) {
 std::string DayText(const Session& s, long dateNum) {
     const auto& texts = s.Analysis.Calendar.TradeDateTexts;
     return dateNum >= 1 && static_cast<size_t>(dateNum) < texts.size() ? texts[static_cast<size_t>(dateNum)]
-                                                                         : kEmptyDateText;
+                                                                       : kEmptyDateText;
 }
 
 // "FROM:TO" as two DateNums; false with a message when either is no day of the history
@@ -57,8 +57,9 @@ bool ResolveRange(CliContext& ctx, const std::string& text, const char* option, 
     if (!from.readable || !to.readable) {
         Refuse(ctx, std::string(option) + " " + text + ": '" + (from.readable ? toText : fromText) +
                         "' is neither a DateNum (" + std::to_string(c.lowerDateNum) + " to " +
-                        std::to_string(c.upperDateNum) + ") nor a trade date as the regional settings write it (such as " +
-                        DayText(s, c.lowerDateNum) + ")");
+                        std::to_string(c.upperDateNum) +
+                        ") nor a trade date as the regional settings write it (such as " + DayText(s, c.lowerDateNum) +
+                        ")");
         return false;
     }
     if (first == 0 || last == 0) {
@@ -133,9 +134,12 @@ int RunAnalyzeCommand(CliContext& ctx) {
     if (!preparation.done()) return ShowOutcome(ctx, preparation);
 
     ProcessingParameters parameters(s);
-    if (preset == "portfolio") parameters.SetPortfolioPicking();
-    else if (preset == "market") parameters.SetMarketAnalysis();
-    else parameters.SetProfitDemo();
+    if (preset == "portfolio")
+        parameters.SetPortfolioPicking();
+    else if (preset == "market")
+        parameters.SetMarketAnalysis();
+    else
+        parameters.SetProfitDemo();
     if (haveDisplay > 0 || haveAnalyze > 0) {
         long d1 = WholeDay(parameters.DisplayDays1), d2 = WholeDay(parameters.DisplayDays2);
         long a1 = WholeDay(parameters.AnalyzeDays1), a2 = WholeDay(parameters.AnalyzeDays2);
@@ -147,7 +151,8 @@ int RunAnalyzeCommand(CliContext& ctx) {
     if (haveCorrelation > 0) parameters.SetCorrelation(limit);
     if (haveFilter > 0) parameters.SelectMoneyFilter(std::stoi(filter));
 
-    const commands::AnalysisRun run = commands::RunAnalysis(s, {parameters, {}, nullptr, [&ctx] { PrintWindows(ctx); }});
+    const commands::AnalysisRun run =
+        commands::RunAnalysis(s, {parameters, {}, nullptr, [&ctx] { PrintWindows(ctx); }});
     if (!run.done()) return ShowOutcome(ctx, run);
     s.ui.MessageBox(kAnalysisDoneText, kAppTitle);
     ctx.out << "Results: " << s.ResultsDir << " (" << run.stockCount << " stocks analysed)\n";

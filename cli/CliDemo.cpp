@@ -27,9 +27,12 @@ int DemoSplitsStep(CliContext& ctx) {
 int RunDemoCommand(CliContext& ctx) {
     if (!CheckArguments(ctx.err, "korvalin-cli demo", ctx.args, 0, 1, "FOLDER")) return kExitRefused;
     std::string folder;
-    if (!ctx.args.empty()) folder = ctx.args[0];
-    else if (const char* home = std::getenv("HOME")) folder = std::string(home) + "/korvalin-demo";
-    else folder = "korvalin-demo";
+    if (!ctx.args.empty())
+        folder = ctx.args[0];
+    else if (const char* home = std::getenv("HOME"))
+        folder = std::string(home) + "/korvalin-demo";
+    else
+        folder = "korvalin-demo";
 
     // The import of the demonstration sample into `folder`; it prints where History.mdb is
     // and leaves session.HistoryDbPath set to it.

@@ -37,8 +37,12 @@ int RunSplitsCommand(CliContext& ctx) {
     if (!CheckArguments(ctx.err, kWho, args, 1, SIZE_MAX, "estimate|update|remove|list|set|delete")) return Usage(ctx);
     // Each action with the arguments after it.
     const std::vector<std::pair<std::string, std::vector<const char*>>> actions = {
-        {"estimate", {"PATH"}}, {"update", {"PATH"}}, {"remove", {"PATH"}},
-        {"list", {"PATH"}},     {"set", {"PATH", "SYMBOL", "DATE", "FACTOR"}}, {"delete", {"PATH", "SYMBOL", "DATE"}}};
+        {"estimate", {"PATH"}},
+        {"update", {"PATH"}},
+        {"remove", {"PATH"}},
+        {"list", {"PATH"}},
+        {"set", {"PATH", "SYMBOL", "DATE", "FACTOR"}},
+        {"delete", {"PATH", "SYMBOL", "DATE"}}};
     const std::string action = args[0];
     const auto known = std::find_if(actions.begin(), actions.end(), [&](const auto& a) { return a.first == action; });
     if (known == actions.end()) {
@@ -48,7 +52,8 @@ int RunSplitsCommand(CliContext& ctx) {
     const auto& names = known->second;
     if (args.size() < names.size() + 1) {
         std::string missing;
-        for (size_t i = args.size() - 1; i < names.size(); ++i) missing += std::string(missing.empty() ? "" : " ") + names[i];
+        for (size_t i = args.size() - 1; i < names.size(); ++i)
+            missing += std::string(missing.empty() ? "" : " ") + names[i];
         ctx.err << kWho << ' ' << action << ": " << missing << " missing\n";
         return Usage(ctx);
     }

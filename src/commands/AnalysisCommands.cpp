@@ -9,7 +9,9 @@
 
 namespace korvalin::commands {
 
-const char* MoneyFilterCaption(int filter) { return kMoneyFilterCaptions[filter >= 1 && filter <= 3 ? filter : 1]; }
+const char* MoneyFilterCaption(int filter) {
+    return kMoneyFilterCaptions[filter >= 1 && filter <= 3 ? filter : 1];
+}
 
 AnalysisPreparation PrepareAnalysis(Session& s) {
     AnalysisPreparation preparation;
@@ -20,8 +22,10 @@ AnalysisPreparation PrepareAnalysis(Session& s) {
     LoadCalendar(s);
     const TradingCalendar& c = s.Analysis.Calendar;
     preparation.calendar = c;
-    if (c.HistoryEmpty) preparation.Refuse(kEmptyHistoryText);
-    else preparation.Take(CheckTradingDays(s, c.lowerDateNum, c.upperDateNum));
+    if (c.HistoryEmpty)
+        preparation.Refuse(kEmptyHistoryText);
+    else
+        preparation.Take(CheckTradingDays(s, c.lowerDateNum, c.upperDateNum));
     return preparation;
 }
 

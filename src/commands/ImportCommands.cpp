@@ -9,8 +9,10 @@ namespace {
 
 // The outcome of an import that was run: refused by its warning, ended fatally, or done.
 void Conclude(Outcome& outcome, const ImportSummary& summary) {
-    if (summary.fatal) outcome.End(*summary.fatal);
-    else if (!summary.completed) outcome.Refuse(summary.refusal);
+    if (summary.fatal)
+        outcome.End(*summary.fatal);
+    else if (!summary.completed)
+        outcome.Refuse(summary.refusal);
 }
 
 }  // namespace

@@ -10,11 +10,17 @@ namespace korvalin::commands {
 
 namespace fs = std::filesystem;
 
-Outcome CheckImportSelected(const Session& s) { return s.ImportPath.empty() ? Refused(kW1Text) : Outcome{}; }
+Outcome CheckImportSelected(const Session& s) {
+    return s.ImportPath.empty() ? Refused(kW1Text) : Outcome{};
+}
 
-Outcome CheckHistoryForAnalysis(const Session& s) { return s.HistoryDbFile.empty() ? Refused(kW2Text) : Outcome{}; }
+Outcome CheckHistoryForAnalysis(const Session& s) {
+    return s.HistoryDbFile.empty() ? Refused(kW2Text) : Outcome{};
+}
 
-Outcome CheckHistorySelected(const Session& s) { return s.HistoryDbFile.empty() ? Refused(kW3Text) : Outcome{}; }
+Outcome CheckHistorySelected(const Session& s) {
+    return s.HistoryDbFile.empty() ? Refused(kW3Text) : Outcome{};
+}
 
 Outcome CheckTradingDays(const Session& s, long lowerDateNum, long upperDateNum) {
     if (upperDateNum - lowerDateNum + 1 >= s.MinWindowDays) return {};

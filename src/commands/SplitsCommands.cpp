@@ -39,7 +39,8 @@ SplitsList ListSplits(Session& s, const SplitsRequest& request) {
 
 SplitsEventEdit SetSplitsEvent(Session& s, const SplitsEventRequest& request) {
     SplitsEventEdit outcome;
-    const auto r = splits::SetSplitsEvent(request.historyDbPath, request.symbol, request.date, request.factor, s.Regional);
+    const auto r =
+        splits::SetSplitsEvent(request.historyDbPath, request.symbol, request.date, request.factor, s.Regional);
     if (r.refused) outcome.Refuse(r.message);
     outcome.rows = r.rows;
     return outcome;
@@ -48,8 +49,10 @@ SplitsEventEdit SetSplitsEvent(Session& s, const SplitsEventRequest& request) {
 SplitsEventEdit DeleteSplitsEvent(Session& s, const SplitsEventRequest& request) {
     SplitsEventEdit outcome;
     const auto r = splits::DeleteSplitsEvent(request.historyDbPath, request.symbol, request.date, s.Regional);
-    if (r.refused) outcome.Refuse(r.message);
-    else if (r.rows == 0) outcome.Refuse(NoSplitEventText(request.symbol, request.date));
+    if (r.refused)
+        outcome.Refuse(r.message);
+    else if (r.rows == 0)
+        outcome.Refuse(NoSplitEventText(request.symbol, request.date));
     outcome.rows = r.rows;
     return outcome;
 }

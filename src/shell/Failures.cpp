@@ -8,7 +8,9 @@
 namespace korvalin {
 
 namespace {
-std::string SignedText(long value) { return (value >= 0 ? " " : "") + std::to_string(value); }
+std::string SignedText(long value) {
+    return (value >= 0 ? " " : "") + std::to_string(value);
+}
 
 // Runs f; on a failure gives its number and description and returns false.
 bool RunCatching(const std::function<void()>& f, long& number, std::string& description) {
@@ -40,7 +42,9 @@ FatalEnd ReportFatalError(Session& s, long number, const std::string& descriptio
     return FatalEnd{s.ErrorPosition, number, description, FatalErrorText(s.ErrorPosition, number, description)};
 }
 
-FatalEnd ReportFatalError(Session& s, const Error& e) { return ReportFatalError(s, e.number(), e.description()); }
+FatalEnd ReportFatalError(Session& s, const Error& e) {
+    return ReportFatalError(s, e.number(), e.description());
+}
 
 std::optional<FatalEnd> RunGuarded(Session& s, const std::function<void()>& operation) {
     // The failure is reported after the stack has unwound, so every open database has
@@ -52,8 +56,10 @@ std::optional<FatalEnd> RunGuarded(Session& s, const std::function<void()>& oper
 }
 
 void ShowFatalEnd(UserInterface& ui, const FatalEnd& end) {
-    if (end.errorReport) ui.ErrorBox(end.text, kAppTitle);
-    else ui.MessageBox(end.text, kAppTitle);
+    if (end.errorReport)
+        ui.ErrorBox(end.text, kAppTitle);
+    else
+        ui.MessageBox(end.text, kAppTitle);
 }
 
 std::string RunTimeErrorText(long number, const std::string& description) {

@@ -135,7 +135,8 @@ TEST(AnalysisCommand, AFailureOfTheRunIsAFatalEnd) {
     ASSERT_TRUE(run.ended());
     EXPECT_EQ(run.fatal->position, 9);
     EXPECT_EQ(run.fatal->number, 11);
-    EXPECT_TRUE(run.fatal->text.starts_with("Korvalin error handler:\n\rPosition:  9  Error:  11   ")) << run.fatal->text;
+    EXPECT_TRUE(run.fatal->text.starts_with("Korvalin error handler:\n\rPosition:  9  Error:  11   "))
+        << run.fatal->text;
     EXPECT_TRUE(t.ui.messages.empty());
     EndSession(t.s);
     const auto log = t.LogLines();
@@ -214,7 +215,8 @@ TEST(ImportCommand, AFileThatCannotBeTakenIsRefusedWithItsWarning) {
 // The commands that change the coefficients beep at their end; the event edits do not,
 // and a missing event to delete is refused.
 TEST(SplitsCommands, TheChangingCommandsBeepAndAMissingEventIsRefused) {
-    CommandSession t({{"AAA", "2024-01-01", 50, 1000}, {"AAA", "2024-01-02", 25, 2000}, {"AAA", "2024-01-03", 25, 2000}});
+    CommandSession t(
+        {{"AAA", "2024-01-01", 50, 1000}, {"AAA", "2024-01-02", 25, 2000}, {"AAA", "2024-01-03", 25, 2000}});
     const commands::SplitsRequest request{t.s.HistoryDbPath};
     EXPECT_EQ(commands::EstimateSplits(t.s, request).figures.events, 1);
     EXPECT_EQ(t.ui.beeps, 1);

@@ -17,7 +17,8 @@ CliRun RunCli(const std::vector<std::string>& args, bool withStandardError) {
     TempDir program;
     if (const char* data = std::getenv("KORVALIN_TEST_DATA")) {
         std::error_code ec;
-        std::filesystem::create_symlink(std::filesystem::path(data) / "DemoHist.txt", program.path() / "DemoHist.txt", ec);
+        std::filesystem::create_symlink(std::filesystem::path(data) / "DemoHist.txt", program.path() / "DemoHist.txt",
+                                        ec);
     }
     return RunCliIn(program.path().string(), args, withStandardError);
 }
