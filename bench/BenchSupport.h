@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/Failures.h"
 #include "shell/UserInterface.h"
 
 extern char** environ;
@@ -76,15 +77,18 @@ public:
     void SetProgress(float) override {}
     void SetBusy(bool) override {}
     void ProcessEvents() override {}
-    [[noreturn]] void EndProgram(int status) override {
-        std::fprintf(stderr, "the program ended (status %d): %s\n", status, last_.c_str());
-        std::exit(status);
-    }
     const std::string& last() const { return last_; }
 
 private:
     bool verbose_;
     std::string last_;
 };
+
+// A guarded operation that ended fatally ends the benchmark: its figures would mean nothing.
+inline void EndOnFatal(const std::optional<FatalEnd>& end) {
+    if (!end) return;
+    std::fprintf(stderr, "the program ended (status %d): %s\n", kExitFatal, end->text.c_str());
+    std::exit(kExitFatal);
+}
 
 }  // namespace korvalin::bench

@@ -150,7 +150,7 @@ int RunWhole(const std::string& history, const std::string& limitText) {
     const AnalysisWindows& w = s.Analysis.Windows;
 
     const auto start = Clock::now();
-    RunAnalysis(s);
+    bench::EndOnFatal(RunAnalysis(s));
     const double whole = Seconds(start);
     std::printf("  whole run limit %.7g (MoneyFilter %d): RunAnalysis %.2f s for %d stocks, displayed and analysed %ld days;"
                 " peak memory %.0f MB\n",

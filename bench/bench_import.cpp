@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     start = Clock::now();
     HistoryBuildOptions options;
     options.rows = &rows;
-    BuildHistoryTables(s, historyDb, options);
+    bench::EndOnFatal(BuildHistoryTables(s, historyDb, options));
     const double buildSeconds = Seconds(start);
     const double totalSeconds = Seconds(total);
     const double peak = korvalin::bench::PeakMemoryMb();
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
             db.execute("INSERT INTO History1 SELECT * FROM loaded.History1");
         }
         start = Clock::now();
-        BuildHistoryTables(s, copy.string(), {});
+        bench::EndOnFatal(BuildHistoryTables(s, copy.string(), {}));
         std::printf("tables by the statements: %7.2f s\n", Seconds(start));
         fs::remove(copy);
     }

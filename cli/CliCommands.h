@@ -1,6 +1,8 @@
 #pragma once
-// The subcommands of korvalin-cli. Each runs the same engine procedures as the windows
-// and returns the exit status: 0 done, 1 a warning or a refused input, 2 a fatal error.
+// The subcommands of korvalin-cli. Each gathers its input from the arguments, runs the
+// command of the command layer and shows its outcome; it returns the exit status: 0 done,
+// 1 a warning or a refused input, 2 a fatal end.
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -8,7 +10,10 @@
 
 namespace korvalin {
 struct Session;
+namespace commands {
+struct Outcome;
 }
+}  // namespace korvalin
 
 namespace korvalin::cli {
 
@@ -16,6 +21,8 @@ struct CliContext {
     Session& session;
     ConsoleUserInterface& ui;
     std::vector<std::string> args;  // the arguments after the subcommand name
+    std::ostream& out;
+    std::ostream& err;
 };
 
 int RunImportCommand(CliContext& ctx);
@@ -23,6 +30,10 @@ int RunDemoCommand(CliContext& ctx);
 int RunSplitsCommand(CliContext& ctx);
 int RunAnalyzeCommand(CliContext& ctx);
 int RunVerifyCommand(CliContext& ctx);
+
+// Shows a command's outcome that was not done: a refusal's warning, a fatal end's report.
+// Returns the exit status of the outcome.
+int ShowOutcome(CliContext& ctx, const commands::Outcome& outcome);
 
 // The import step of the demo: copies the demonstration sample into `folder`, imports it
 // there and sets historyDbPath to the History.mdb it made. Returns the exit status.
@@ -36,13 +47,14 @@ int NotAvailable(CliContext& ctx, const char* name);
 // Option parsing. An option is "--name VALUE" or "--name=VALUE", given at most once, before
 // a "--" that ends the options (so a path may look like one). TakeOption takes it out of
 // args: 1 taken, 0 absent, -1 refused (its value is missing or it is given twice), with
-// the refusal on standard error after `who` ("korvalin-cli import").
-int TakeOption(const char* who, std::vector<std::string>& args, const std::string& name, std::string& value);
+// the refusal on `err` after `who` ("korvalin-cli import").
+int TakeOption(std::ostream& err, const char* who, std::vector<std::string>& args, const std::string& name,
+               std::string& value);
 // After the command's options are taken: refuses an option left over as unknown, drops
 // the "--", and refuses fewer than `least` or more than `most` arguments, naming the
 // missing (`missing`) or the first unexpected one, and the one argument of a command of
 // at most one when it is empty. False when refused.
-bool CheckArguments(const char* who, std::vector<std::string>& args, size_t least, size_t most,
+bool CheckArguments(std::ostream& err, const char* who, std::vector<std::string>& args, size_t least, size_t most,
                     const char* missing);
 
 // PATH of the subcommands that work on a history: a History.mdb, or the data folder

@@ -1,11 +1,11 @@
-#include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "CliCommands.h"
+#include "commands/SplitsCommands.h"
 #include "shell/Failures.h"
 #include "shell/Session.h"
-#include "splits/SplitEstimation.h"
 
 namespace korvalin::cli {
 
@@ -14,9 +14,9 @@ namespace {
 // The split step: estimates the splits of the imported history, as the submenu's
 // "Estimate splits events " does; the estimation sets the coefficients the analysis uses.
 int DemoSplitsStep(CliContext& ctx) {
-    const auto r = splits::EstimateSplits(ctx.session, ctx.session.HistoryDbPath);
-    std::printf("Split estimation: %ld split events, %ld pseudo splits logged.\n", r.events, r.pseudoSplits);
-    ctx.ui.Beep();
+    const auto r = commands::EstimateSplits(ctx.session, {ctx.session.HistoryDbPath});
+    ctx.out << "Split estimation: " << r.figures.events << " split events, " << r.figures.pseudoSplits
+            << " pseudo splits logged.\n";
     return kExitDone;
 }
 
@@ -25,11 +25,14 @@ int DemoSplitsStep(CliContext& ctx) {
 // The whole run on the demonstration sample, in a working folder outside the source tree:
 // the import, the split estimation and the analysis, each step as its command does it.
 int RunDemoCommand(CliContext& ctx) {
-    if (!CheckArguments("korvalin-cli demo", ctx.args, 0, 1, "FOLDER")) return kExitRefused;
+    if (!CheckArguments(ctx.err, "korvalin-cli demo", ctx.args, 0, 1, "FOLDER")) return kExitRefused;
     std::string folder;
-    if (!ctx.args.empty()) folder = ctx.args[0];
-    else if (const char* home = std::getenv("HOME")) folder = std::string(home) + "/korvalin-demo";
-    else folder = "korvalin-demo";
+    if (!ctx.args.empty())
+        folder = ctx.args[0];
+    else if (const char* home = std::getenv("HOME"))
+        folder = std::string(home) + "/korvalin-demo";
+    else
+        folder = "korvalin-demo";
 
     // The import of the demonstration sample into `folder`; it prints where History.mdb is
     // and leaves session.HistoryDbPath set to it.
@@ -41,7 +44,7 @@ int RunDemoCommand(CliContext& ctx) {
 
     // The analysis command on the imported history, with the parameters the
     // dialog opens with (future profit demonstration).
-    CliContext analyze{ctx.session, ctx.ui, {historyDbPath}};
+    CliContext analyze{ctx.session, ctx.ui, {historyDbPath}, ctx.out, ctx.err};
     return RunAnalyzeCommand(analyze);
 }
 

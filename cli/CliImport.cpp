@@ -1,11 +1,12 @@
-#include <cstdio>
+#include <array>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "CliCommands.h"
-#include "import/ColumnAnalysis.h"
+#include "commands/ImportCommands.h"
+#include "commands/SelectionCommands.h"
 #include "import/DataSource.h"
-#include "import/ImportPipeline.h"
 #include "shell/Failures.h"
 #include "shell/Session.h"
 
@@ -32,80 +33,70 @@ bool SplitColumns(const std::string& text, std::array<std::string, 4>& entries) 
     return true;
 }
 
-void PrintSummary(CliContext& ctx, const ImportSummary& summary) {
-    if (!summary.completed) return;
+// The figures of a finished import, or its refusal or fatal end.
+int ShowImport(CliContext& ctx, const commands::Outcome& outcome, const ImportSummary& summary) {
+    if (!outcome.done()) return ShowOutcome(ctx, outcome);
     if (ctx.session.DataStructure != 3)
-        std::printf("Lines read: %ld, rejected: %ld (each rejected line is in the log %s)\n", summary.linesRead,
-                    summary.linesRejected, ctx.session.LogFile.path().c_str());
-    std::printf("History database: %s\n", ctx.session.HistoryDbPath.c_str());
+        ctx.out << "Lines read: " << summary.linesRead << ", rejected: " << summary.linesRejected
+                << " (each rejected line is in the log " << ctx.session.LogFile.path() << ")\n";
+    ctx.out << "History database: " << ctx.session.HistoryDbPath << '\n';
+    return kExitDone;
 }
 
 // Selects the data as the data selection window does and derives the paths.
 bool SelectData(CliContext& ctx, int structure, const std::string& path) {
-    Session& s = ctx.session;
-    std::error_code ec;
-    const fs::path absolute = fs::absolute(path, ec);
-    s.DataStructure = structure;
-    s.ImportPath = ec ? path : absolute.lexically_normal().string();
-    s.HistoryDbPath.clear();
-    DerivePaths(s);
-    if (s.PathError != 0) {
-        std::fprintf(stderr, "korvalin-cli: %s is not a file\n", path.c_str());
-        return false;
-    }
-    return true;
+    if (commands::SelectImportData(ctx.session, {structure, path}).done()) return true;
+    ctx.err << "korvalin-cli: " << path << " is not a file\n";
+    return false;
 }
-
-}  // namespace
 
 int ImportWithColumns(CliContext& ctx, const std::string& columns) {
     Session& s = ctx.session;
-    const ColumnAnalysis analysis = AnalyzeImportFile(s, s.ImportPath);
+    const commands::ImportStart start = commands::StartImport(s);
+    if (!start.done() || !start.analysis) return ShowOutcome(ctx, start);
     if (columns.empty()) {
-        std::fwrite(s.ImportPreviewText.data(), 1, s.ImportPreviewText.size(), stdout);
+        ctx.out << start.analysis->ImportPreviewText;
+        ctx.out.flush();
         // The example keeps the structure: without it a directory's sample would be imported alone.
         const std::string structure = s.DataStructure == 2 ? " --structure 2" : "";
-        std::fprintf(stderr,
-                     "korvalin-cli: name the columns of the stock name, date, price and volume, for example\n"
-                     "  korvalin-cli import %s%s --columns 2,3,4,5\n",
-                     s.ImportPath.c_str(), structure.c_str());
+        ctx.err << "korvalin-cli: name the columns of the stock name, date, price and volume, for example\n"
+                << "  korvalin-cli import " << s.ImportPath << structure << " --columns 2,3,4,5\n";
         return kExitRefused;
     }
     std::array<std::string, 4> entries;
     std::optional<ColumnMapping> mapping;
-    if (SplitColumns(columns, entries)) mapping = AcceptColumnEntries(entries, analysis.ColumnTypes, s.Regional);
+    if (SplitColumns(columns, entries)) mapping = AcceptColumnEntries(entries, start.analysis->ColumnTypes, s.Regional);
     if (!mapping) {
-        std::fprintf(stderr,
-                     "korvalin-cli: --columns %s not accepted: four different column numbers 1 to 19, each of a "
-                     "column whose type is defined in the preview\n",
-                     columns.c_str());
+        ctx.err << "korvalin-cli: --columns " << columns
+                << " not accepted: four different column numbers 1 to 19, each of a column whose type is defined "
+                   "in the preview\n";
         return kExitRefused;
     }
-    const ImportSummary summary = RunImport(s, *mapping);
-    PrintSummary(ctx, summary);
-    return summary.completed ? kExitDone : kExitRefused;
+    const commands::ImportOutcome outcome = commands::ImportWithColumns(s, {*mapping, {}});
+    return ShowImport(ctx, outcome, outcome.summary);
 }
+
+}  // namespace
 
 int RunImportCommand(CliContext& ctx) {
     constexpr const char* kWho = "korvalin-cli import";
     std::string structureText = "1", columns;
-    bool accepted = TakeOption(kWho, ctx.args, "--structure", structureText) >= 0 &&
-                    TakeOption(kWho, ctx.args, "--columns", columns) >= 0 &&
-                    CheckArguments(kWho, ctx.args, 1, 1, "PATH");
+    bool accepted = TakeOption(ctx.err, kWho, ctx.args, "--structure", structureText) >= 0 &&
+                    TakeOption(ctx.err, kWho, ctx.args, "--columns", columns) >= 0 &&
+                    CheckArguments(ctx.err, kWho, ctx.args, 1, 1, "PATH");
     if (accepted && structureText != "1" && structureText != "2" && structureText != "3") {
-        std::fprintf(stderr, "%s: --structure takes 1, 2 or 3, not '%s'\n", kWho, structureText.c_str());
+        ctx.err << kWho << ": --structure takes 1, 2 or 3, not '" << structureText << "'\n";
         accepted = false;
     }
     if (!accepted) {
-        std::fputs(kImportUsage, stderr);
+        ctx.err << kImportUsage;
         return kExitRefused;
     }
     const int structure = structureText[0] - '0';
     if (!SelectData(ctx, structure, ctx.args[0])) return kExitRefused;
     if (structure == 3) {
-        const ImportSummary summary = RunImport(ctx.session, ColumnMapping{});
-        PrintSummary(ctx, summary);
-        return summary.completed ? kExitDone : kExitRefused;
+        const commands::ImportStart start = commands::StartImport(ctx.session);
+        return ShowImport(ctx, start, start.summary);
     }
     return ImportWithColumns(ctx, columns);
 }
@@ -115,13 +106,13 @@ int DemoImportStep(CliContext& ctx, const std::string& folder, std::string& hist
     const std::string sample = s.AppDir + kDemoSampleFile;
     std::error_code ec;
     if (!fs::is_regular_file(sample, ec)) {
-        std::fprintf(stderr, "korvalin-cli: %s %s\n", kDemoSampleMissingText, sample.c_str());
+        ctx.err << "korvalin-cli: " << kDemoSampleMissingText << ' ' << sample << '\n';
         return kExitRefused;
     }
     // The sample is copied into the working folder, so that History.mdb and the results
     // are made there and the program's folder stays as it is.
     if (!fs::create_directories(folder, ec) && ec) {
-        std::fprintf(stderr, "korvalin-cli: cannot create the folder %s: %s\n", folder.c_str(), ec.message().c_str());
+        ctx.err << "korvalin-cli: cannot create the folder " << folder << ": " << ec.message() << '\n';
         return kExitFatal;
     }
     const std::string copy = (fs::absolute(folder, ec) / kDemoSampleFile).lexically_normal().string();
@@ -129,11 +120,11 @@ int DemoImportStep(CliContext& ctx, const std::string& folder, std::string& hist
     // onto itself fails: it is imported there, as the data selection's sample is.
     if (!fs::equivalent(sample, copy, ec)) fs::copy_file(sample, copy, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-        std::fprintf(stderr, "korvalin-cli: cannot copy %s to %s: %s\n", sample.c_str(), copy.c_str(),
-                     ec.message().c_str());
+        ctx.err << "korvalin-cli: cannot copy " << sample << " to " << copy << ": " << ec.message() << '\n';
         return kExitFatal;
     }
-    std::printf("Demonstration sample: %s\n", copy.c_str());
+    ctx.out << "Demonstration sample: " << copy << '\n';
+    ctx.out.flush();
     if (!SelectData(ctx, 1, copy)) return kExitRefused;
     // The sample is written with a decimal point and ISO dates whatever the system's
     // settings are; it is read that way, and the session's settings are kept for the rest.

@@ -2,20 +2,16 @@
 // SplitsEvents from a script (for example from a reliable list of splits).
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CliCommands.h"
-#include "import/HistorySchema.h"
+#include "commands/SplitsCommands.h"
 #include "shell/Failures.h"
-#include "shell/MainMenu.h"
 #include "shell/Session.h"
-#include "splits/SplitCoefficients.h"
-#include "splits/SplitEstimation.h"
-#include "splits/SplitsEventsEdit.h"
 
 namespace korvalin::cli {
 
@@ -28,8 +24,8 @@ constexpr const char* kSplitsUsage =
     "PATH is a History.mdb or the data folder that holds it. DATE and FACTOR are read under the\n"
     "regional settings (--locale), DATE as the trade date column's type stores it.\n";
 
-int Usage() {
-    std::fputs(kSplitsUsage, stderr);
+int Usage(CliContext& ctx) {
+    ctx.err << kSplitsUsage;
     return kExitRefused;
 }
 
@@ -38,86 +34,81 @@ int Usage() {
 int RunSplitsCommand(CliContext& ctx) {
     auto& args = ctx.args;
     constexpr const char* kWho = "korvalin-cli splits";
-    if (!CheckArguments(kWho, args, 1, SIZE_MAX, "estimate|update|remove|list|set|delete")) return Usage();
+    if (!CheckArguments(ctx.err, kWho, args, 1, SIZE_MAX, "estimate|update|remove|list|set|delete")) return Usage(ctx);
     // Each action with the arguments after it.
     const std::vector<std::pair<std::string, std::vector<const char*>>> actions = {
-        {"estimate", {"PATH"}}, {"update", {"PATH"}}, {"remove", {"PATH"}},
-        {"list", {"PATH"}},     {"set", {"PATH", "SYMBOL", "DATE", "FACTOR"}}, {"delete", {"PATH", "SYMBOL", "DATE"}}};
+        {"estimate", {"PATH"}},
+        {"update", {"PATH"}},
+        {"remove", {"PATH"}},
+        {"list", {"PATH"}},
+        {"set", {"PATH", "SYMBOL", "DATE", "FACTOR"}},
+        {"delete", {"PATH", "SYMBOL", "DATE"}}};
     const std::string action = args[0];
     const auto known = std::find_if(actions.begin(), actions.end(), [&](const auto& a) { return a.first == action; });
     if (known == actions.end()) {
-        std::fprintf(stderr, "%s: unknown action '%s'\n", kWho, action.c_str());
-        return Usage();
+        ctx.err << kWho << ": unknown action '" << action << "'\n";
+        return Usage(ctx);
     }
     const auto& names = known->second;
     if (args.size() < names.size() + 1) {
         std::string missing;
-        for (size_t i = args.size() - 1; i < names.size(); ++i) missing += std::string(missing.empty() ? "" : " ") + names[i];
-        std::fprintf(stderr, "%s %s: %s missing\n", kWho, action.c_str(), missing.c_str());
-        return Usage();
+        for (size_t i = args.size() - 1; i < names.size(); ++i)
+            missing += std::string(missing.empty() ? "" : " ") + names[i];
+        ctx.err << kWho << ' ' << action << ": " << missing << " missing\n";
+        return Usage(ctx);
     }
     if (args.size() > names.size() + 1) {
-        std::fprintf(stderr, "%s %s: unexpected argument '%s'\n", kWho, action.c_str(), args[names.size() + 1].c_str());
-        return Usage();
+        ctx.err << kWho << ' ' << action << ": unexpected argument '" << args[names.size() + 1] << "'\n";
+        return Usage(ctx);
     }
     if (args[1].empty()) {
-        std::fprintf(stderr, "%s %s: PATH is empty\n", kWho, action.c_str());
-        return Usage();
+        ctx.err << kWho << ' ' << action << ": PATH is empty\n";
+        return Usage(ctx);
     }
-    Session& s = ctx.session;
-    s.HistoryDbPath = HistoryDbOf(args[1]);
-    s.HistoryDbFile = std::filesystem::path(s.HistoryDbPath).filename().string();
+    // The commands work on the database named (a folder names its History.mdb); the
+    // session's selection is not changed.
+    const std::string path = HistoryDbOf(args[1]);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(s.HistoryDbPath, ec)) {
-        std::fprintf(stderr, "korvalin-cli splits: no History.mdb at %s\n", s.HistoryDbPath.c_str());
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        ctx.err << "korvalin-cli splits: no History.mdb at " << path << '\n';
         return kExitRefused;
     }
+    Session& s = ctx.session;
+    const commands::SplitsRequest request{path};
 
-    if (action == "estimate" && args.size() == 2) {
-        const auto r = splits::EstimateSplits(s, s.HistoryDbPath);
-        std::printf("Split estimation: %ld split events, %ld pseudo splits logged, %ld rows.\n", r.events,
-                    r.pseudoSplits, r.rows);
-        s.ui.Beep();
+    if (action == "estimate") {
+        const auto r = commands::EstimateSplits(s, request);
+        ctx.out << "Split estimation: " << r.figures.events << " split events, " << r.figures.pseudoSplits
+                << " pseudo splits logged, " << r.figures.rows << " rows.\n";
         return kExitDone;
     }
-    if (action == "update" && args.size() == 2) {
-        const long rows = splits::UpdateSplitsCoefficients(s, s.HistoryDbPath);
-        std::printf("Split coefficients updated from SplitsEvents, %ld rows.\n", rows);
-        s.ui.Beep();
+    if (action == "update") {
+        const auto r = commands::UpdateSplits(s, request);
+        ctx.out << "Split coefficients updated from SplitsEvents, " << r.rows << " rows.\n";
         return kExitDone;
     }
-    if (action == "remove" && args.size() == 2) {
-        splits::RemoveSplitsCoefficients(s, s.HistoryDbPath);
-        std::printf("Split coefficients removed: every coefficient is 1.\n");
-        s.ui.Beep();
+    if (action == "remove") {
+        commands::RemoveSplits(s, request);
+        ctx.out << "Split coefficients removed: every coefficient is 1.\n";
         return kExitDone;
     }
-    if (action == "list" && args.size() == 2) {
-        splits::BuildSplitsList(s, s.HistoryDbPath);
-        std::fwrite(s.SplitsListText.data(), 1, s.SplitsListText.size(), stdout);
-        std::fflush(stdout);
+    if (action == "list") {
+        const auto r = commands::ListSplits(s, request);
+        ctx.out << r.text;
+        ctx.out.flush();
         return kExitDone;
     }
-    if (action == "set" && args.size() == 5) {
-        const auto r = splits::SetSplitsEvent(s.HistoryDbPath, args[2], args[3], args[4], s.Regional);
-        if (r.refused) {
-            ShowWarning(s, r.message);
-            return kExitRefused;
-        }
-        std::printf("SplitsEvents: %s %s factor %s (%ld row%s).\n", args[2].c_str(), args[3].c_str(), args[4].c_str(),
-                    r.rows, r.rows == 1 ? "" : "s");
+    if (action == "set") {
+        const auto r = commands::SetSplitsEvent(s, {path, args[2], args[3], args[4]});
+        if (!r.done()) return ShowOutcome(ctx, r);
+        ctx.out << "SplitsEvents: " << args[2] << ' ' << args[3] << " factor " << args[4] << " (" << r.rows << " row"
+                << (r.rows == 1 ? "" : "s") << ").\n";
         return kExitDone;
     }
-    if (action == "delete" && args.size() == 4) {
-        const auto r = splits::DeleteSplitsEvent(s.HistoryDbPath, args[2], args[3], s.Regional);
-        if (r.refused || r.rows == 0) {
-            ShowWarning(s, r.refused ? r.message : "No split event of " + args[2] + " on " + args[3] + " in SplitsEvents.");
-            return kExitRefused;
-        }
-        std::printf("SplitsEvents: %ld row%s deleted.\n", r.rows, r.rows == 1 ? "" : "s");
-        return kExitDone;
-    }
-    return Usage();
+    const auto r = commands::DeleteSplitsEvent(s, {path, args[2], args[3], {}});
+    if (!r.done()) return ShowOutcome(ctx, r);
+    ctx.out << "SplitsEvents: " << r.rows << " row" << (r.rows == 1 ? "" : "s") << " deleted.\n";
+    return kExitDone;
 }
 
 }  // namespace korvalin::cli

@@ -2,6 +2,8 @@
 
 namespace korvalin::cli {
 
-int RunVerifyCommand(CliContext& ctx) { return NotAvailable(ctx, "verify"); }
+int RunVerifyCommand(CliContext& ctx) {
+    return NotAvailable(ctx, "verify");
+}
 
 }  // namespace korvalin::cli

@@ -1,18 +1,17 @@
 #include "ConsoleUserInterface.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <ostream>
 
 namespace korvalin::cli {
 
-ConsoleUserInterface::ConsoleUserInterface() : terminal_(::isatty(STDERR_FILENO) != 0) {}
+ConsoleUserInterface::ConsoleUserInterface(std::ostream& out, std::ostream& err, bool terminal)
+    : out_(out), err_(err), terminal_(terminal) {}
 
 void ConsoleUserInterface::ClearBar() {
     if (barShown_) {
-        std::fputs("\r\033[K", stderr);
+        err_ << "\r\033[K";
         barShown_ = false;
         lastPercent_ = -1;
     }
@@ -22,10 +21,10 @@ void ConsoleUserInterface::MessageBox(const std::string& text, const std::string
     ClearBar();
     if (title == kWarningTitle) {
         ++warnings_;
-        std::fprintf(stderr, "%s %s\n", title.c_str(), text.c_str());
+        err_ << title << ' ' << text << '\n';
     } else {
-        std::fprintf(stdout, "%s\n", text.c_str());
-        std::fflush(stdout);
+        out_ << text << '\n';
+        out_.flush();
     }
 }
 
@@ -34,7 +33,7 @@ void ConsoleUserInterface::ErrorBox(const std::string& text, const std::string& 
     std::string oneLine = text;
     // The fatal report separates its heading with LF CR; on a terminal a plain line break reads better.
     for (size_t p; (p = oneLine.find("\n\r")) != std::string::npos;) oneLine.replace(p, 2, "\n");
-    std::fprintf(stderr, "%s\n", oneLine.c_str());
+    err_ << oneLine << '\n';
 }
 
 std::optional<std::string> ConsoleUserInterface::InputBox(const std::string& prompt, const std::string& title,
@@ -55,7 +54,7 @@ std::string ConsoleUserInterface::ChooseFile(const std::string& title, const std
 void ConsoleUserInterface::SetCaption(const std::string& caption) {
     if (!terminal_ || quiet_) return;
     ClearBar();
-    std::fprintf(stderr, "%s\n", caption.c_str());
+    err_ << caption << '\n';
 }
 
 void ConsoleUserInterface::SetProgress(float value) {
@@ -67,19 +66,15 @@ void ConsoleUserInterface::SetProgress(float value) {
     const int filled = percent * kWidth / 100;
     std::string bar(static_cast<size_t>(filled), '#');
     bar.append(static_cast<size_t>(kWidth - filled), ' ');
-    std::fprintf(stderr, "\r[%s] %3d%%", bar.c_str(), percent);
-    std::fflush(stderr);
+    char line[64];
+    std::snprintf(line, sizeof line, "\r[%s] %3d%%", bar.c_str(), percent);
+    err_ << line;
+    err_.flush();
     barShown_ = true;
 }
 
 void ConsoleUserInterface::SetBusy(bool busy) {
     if (!busy) ClearBar();
-}
-
-void ConsoleUserInterface::EndProgram(int status) {
-    ClearBar();
-    std::fflush(stdout);
-    std::exit(status);
 }
 
 }  // namespace korvalin::cli

@@ -1,9 +1,10 @@
 #pragma once
-// The user interface of the command line: messages on standard output, warnings and
-// failures on standard error, a progress bar on standard error when it is a terminal.
-// Questions are answered from the command line's options (queued answers), never read
-// from the terminal, so scripts never hang.
+// The user interface of the command line: messages on the output stream, warnings and
+// failures on the error stream, a progress bar there when it is a terminal. Questions are
+// answered from the command line's options (queued answers), never read from the
+// terminal, so scripts never hang.
 #include <deque>
+#include <iosfwd>
 #include <string>
 
 #include "shell/UserInterface.h"
@@ -12,7 +13,7 @@ namespace korvalin::cli {
 
 class ConsoleUserInterface : public UserInterface {
 public:
-    ConsoleUserInterface();
+    ConsoleUserInterface(std::ostream& out, std::ostream& err, bool terminal);
 
     void MessageBox(const std::string& text, const std::string& title) override;
     void ErrorBox(const std::string& text, const std::string& title) override;
@@ -24,7 +25,6 @@ public:
     void SetProgress(float value) override;
     void SetBusy(bool busy) override;
     void ProcessEvents() override {}
-    [[noreturn]] void EndProgram(int status) override;
 
     // Answers for the next input boxes and file dialogs, in order. Without an answer an
     // input box takes its default and a file dialog is cancelled.
@@ -37,6 +37,8 @@ public:
 private:
     void ClearBar();
 
+    std::ostream& out_;
+    std::ostream& err_;
     std::deque<std::string> inputs_;
     std::deque<std::string> files_;
     bool terminal_ = false;

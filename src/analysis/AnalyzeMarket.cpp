@@ -63,13 +63,13 @@ void PrepareResultsFolder(const std::string& resultsDir) {
     if (!fs::create_directories(dir, ec) && ec) throw FileError(err::PathNotFound, resultsDir, ec.message());
 }
 
-void RunAnalysis(Session& s) {
+std::optional<FatalEnd> RunAnalysis(Session& s) {
     AllocateMatrices(s.Analysis.Matrices, s.Analysis.Calendar.HistorySymbolCount, s.Analysis.Windows.DayCount);
-    AnalyzeMarket(s);
+    return AnalyzeMarket(s);
 }
 
-void AnalyzeMarket(Session& s) {
-    RunGuarded(s, [&] { AnalyzeMarketSteps(s); });
+std::optional<FatalEnd> AnalyzeMarket(Session& s) {
+    return RunGuarded(s, [&] { AnalyzeMarketSteps(s); });
 }
 
 void AnalyzeMarketSteps(Session& s) {

@@ -1,7 +1,10 @@
 #pragma once
 // The analysis driver: one complete stock market analysis for the current windows, from
 // the trend basis to the report, in a fixed order of steps.
+#include <optional>
 #include <string>
+
+#include "shell/Failures.h"
 
 namespace korvalin {
 
@@ -27,12 +30,12 @@ void PrepareResultsFolder(const std::string& resultsDir);
 
 // Entry of the parameters dialog's "Continue": allocates the matrices for
 // HistorySymbolCount stocks and DayCount days, then runs AnalyzeMarket.
-void RunAnalysis(Session& s);
+std::optional<FatalEnd> RunAnalysis(Session& s);
 
 // The guarded driver: expects the windows and CorrelationLimit set and the matrices
-// allocated with at least DayCount + 10 rows. Any failure ends the program through
+// allocated with at least DayCount + 10 rows. Any failure gives the fatal end of
 // ReportFatalError with the last ErrorPosition.
-void AnalyzeMarket(Session& s);
+std::optional<FatalEnd> AnalyzeMarket(Session& s);
 
 // The driver's steps without the guard, for callers that guard themselves (and tests).
 void AnalyzeMarketSteps(Session& s);

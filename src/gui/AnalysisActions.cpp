@@ -1,8 +1,7 @@
+#include "commands/AnalysisCommands.h"
 #include "gui/Form3.h"
 #include "gui/Form5.h"
 #include "gui/MenuActions.h"
-#include "setup/Calendar.h"
-#include "shell/MainMenu.h"
 #include "shell/Session.h"
 
 namespace korvalin::gui {
@@ -14,18 +13,9 @@ void PerformMarketAnalysisAction(MenuContext& ctx) {
     Session& s = ctx.session;
     // Reading the calendar lets the window events run: the other commands wait meanwhile
     // (an import or a split estimation started then would change the history being read).
-    bool loaded = false;
-    ctx.menu.RunLongOperation([&] {
-        LoadCalendar(s);
-        loaded = true;
-    });
-    if (!loaded) return;
-    const TradingCalendar& c = s.Analysis.Calendar;
-    if (c.HistoryEmpty) {
-        ShowWarning(s, kEmptyHistoryText);
-        return;
-    }
-    if (!CheckTradingDays(s, c.lowerDateNum, c.upperDateNum)) return;
+    commands::AnalysisPreparation preparation;
+    if (!ctx.menu.RunLongOperation([&] { preparation = commands::PrepareAnalysis(s); }, &preparation)) return;
+    if (!ctx.menu.Conclude(preparation)) return;
     for (Form3* open : ctx.menu.findChildren<Form3*>(QString(), Qt::FindDirectChildrenOnly)) open->close();
     auto* dialog = new Form3(s, ctx.menu);
     dialog->show();

@@ -10,10 +10,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "analysis/AnalyzeMarket.h"
+#include "commands/AnalysisCommands.h"
 #include "gui/Form5.h"
-#include "setup/Calendar.h"
-#include "shell/MainMenu.h"
 #include "shell/Session.h"
 
 namespace korvalin::gui {
@@ -29,9 +27,6 @@ constexpr const char* kFrom = "From:";
 constexpr const char* kTo = "To:";
 constexpr const char* kTrendHeading = "Parameters for trend groups analysis:";
 constexpr const char* kFilterFrame = "One day money volume for a stock:";
-constexpr const char* kOption1 = "without limitations.";
-constexpr const char* kOption2 = "greater than average value.";
-constexpr const char* kOption3 = "smaller than average value.";
 constexpr const char* kCorrelationFrame = "Correlation interval:";
 constexpr const char* kCorrelationLabel = "Correlation  > ";
 constexpr const char* kHint =
@@ -105,9 +100,8 @@ Form3::Form3(Session& session, Form5& menu)
     auto* filterLayout = new QVBoxLayout(filter);
     options_ = new QButtonGroup(this);
     options_->setExclusive(true);
-    const char* optionTexts[] = {kOption1, kOption2, kOption3};
     for (int k = 1; k <= 3; ++k) {
-        auto* option = new QRadioButton(optionTexts[k - 1], filter);
+        auto* option = new QRadioButton(commands::MoneyFilterCaption(k), filter);
         option->setObjectName("Option" + QString::number(k));
         options_->addButton(option, k);
         filterLayout->addWidget(option);
@@ -210,24 +204,12 @@ void Form3::OnContinue() {
     const TradingCalendar calendar = calendar_;
     close();
     menu.update();
-    bool finished = false;
-    menu.RunLongOperation([&] {
-        // The history may have been replaced or another one selected meanwhile: its
-        // calendar is read again and must be the one the days were chosen on.
-        bool unchanged = session.HistoryDbPath == historyDbPath;
-        if (unchanged) {
-            LoadCalendar(session);
-            unchanged = session.Analysis.Calendar == calendar;
-        }
-        if (!unchanged) {
-            ShowWarning(session, kHistoryChangedText);
-            return;
-        }
-        chosen.StoreWindows(session);
-        RunAnalysis(session);
-        finished = true;
-    });
-    if (finished) session.ui.MessageBox(kAnalysisDoneText, kAppTitle);
+    // The history may have been replaced or another one selected meanwhile: the run is
+    // refused unless its calendar is still the one the days were chosen on.
+    const commands::AnalysisRequest request{chosen, historyDbPath, &calendar, {}};
+    commands::AnalysisRun run;
+    if (!menu.RunLongOperation([&] { run = commands::RunAnalysis(session, request); }, &run)) return;
+    if (menu.Conclude(run)) session.ui.MessageBox(kAnalysisDoneText, kAppTitle);
 }
 
 }  // namespace korvalin::gui

@@ -50,10 +50,5 @@ private:
 };
 
 inline constexpr const char* kForm3Caption = "Korvalin - processing parameters dialog.";
-// "Continue" after the historical data were imported anew or another History.mdb was
-// selected while the dialog was open.
-inline constexpr const char* kHistoryChangedText =
-    "The historical data have changed since the processing parameters dialog was opened. Start the stock market "
-    "analysis again, please!";
 
 }  // namespace korvalin::gui

@@ -12,6 +12,8 @@
 
 #include <clocale>
 
+#include "commands/Outcome.h"
+#include "commands/SelectionCommands.h"
 #include "gui/MenuActions.h"
 #include "shell/Failures.h"
 #include "shell/MainMenu.h"
@@ -112,16 +114,45 @@ void Form5::SetCommandsEnabled(bool enabled) {
     for (auto& [name, button] : buttons_) button->setEnabled(enabled);
 }
 
-void Form5::RunLongOperation(const std::function<void()>& operation) {
+bool Form5::RunLongOperation(const std::function<void()>& operation, const commands::Outcome* outcome) {
     busy_ = true;
     SetCommandsEnabled(false);
     emit busyChanged(true);
-    RunUnguarded(session_, operation);
+    const bool ran = RunUnguarded(session_, operation);
+    if (ran && outcome && outcome->ended()) {
+        // Nothing may run after a fatal end: the windows stay as they are, disabled.
+        session_.ui.SetBusy(false);
+        EndFatally(*outcome->fatal);
+        return true;
+    }
     SetCommandsEnabled(true);
     busy_ = false;
     session_.ui.SetBusy(false);
     RefreshDisplayFields();
     emit busyChanged(false);
+    return ran;
+}
+
+bool Form5::Conclude(const commands::Outcome& outcome, bool repaint) {
+    if (outcome.ended()) {
+        if (!fatal_) EndFatally(*outcome.fatal);
+        return false;
+    }
+    if (outcome.refused()) {
+        if (!outcome.warning.empty()) ShowWarning(session_, outcome.warning);
+        if (repaint) session_.ui.ProcessEvents();
+        return false;
+    }
+    return true;
+}
+
+void Form5::EndFatally(const FatalEnd& end) {
+    fatal_ = true;
+    SetCommandsEnabled(false);
+    ShowFatalEnd(session_.ui, end);
+    // Leaves the event loop (main() returns its status); ending the process inside this
+    // handler would skip the windows' own ending.
+    QCoreApplication::exit(kExitFatal);
 }
 
 void Form5::OnCommand(const QString& name) {
@@ -131,13 +162,14 @@ void Form5::OnCommand(const QString& name) {
     if (name == "Command6") {
         unguarded([&] { SelectHistoricalDataAction(ctx); });
     } else if (name == "Command1") {
-        if (CheckImportSelected(session_)) ImportHistoricalDataAction(ctx);
+        if (Conclude(commands::CheckImportSelected(session_), true)) ImportHistoricalDataAction(ctx);
     } else if (name == "Command7") {
-        if (CheckHistorySelected(session_)) unguarded([&] { ShowSplitsSubmenuAction(ctx); });
+        if (Conclude(commands::CheckHistorySelected(session_), true)) unguarded([&] { ShowSplitsSubmenuAction(ctx); });
     } else if (name == "Command2") {
-        if (CheckHistoryForAnalysis(session_)) unguarded([&] { PerformMarketAnalysisAction(ctx); });
+        if (Conclude(commands::CheckHistoryForAnalysis(session_), true))
+            unguarded([&] { PerformMarketAnalysisAction(ctx); });
     } else if (name == "Command3") {
-        if (CheckHistorySelected(session_)) unguarded([&] { ViewResultsAction(ctx); });
+        if (Conclude(commands::CheckHistorySelected(session_), true)) unguarded([&] { ViewResultsAction(ctx); });
     } else if (name == "Command8") {
         VerifyPortfolioPickingAction(ctx);
     } else if (name == "Command4") {
@@ -149,6 +181,11 @@ void Form5::OnCommand(const QString& name) {
 }
 
 void Form5::closeEvent(QCloseEvent* event) {
+    if (fatal_) {
+        // The session has ended: the log stays without its end line.
+        event->accept();
+        return;
+    }
     if (busy_) {
         // Closing in the middle of an import or analysis would leave it half done.
         event->ignore();

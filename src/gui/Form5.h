@@ -11,8 +11,12 @@ class QProgressBar;
 class QPushButton;
 
 namespace korvalin {
+struct FatalEnd;
 struct Session;
+namespace commands {
+struct Outcome;
 }
+}  // namespace korvalin
 
 namespace korvalin::gui {
 
@@ -31,10 +35,21 @@ public:
     // Shows ImportPath, HistoryDbPath and DataStructure in the display fields.
     void RefreshDisplayFields();
     // Runs a long operation with every command disabled, then refreshes the fields. A
-    // failure is shown with number and description and the program goes on.
-    void RunLongOperation(const std::function<void()>& operation);
-    // True while a long operation runs.
-    bool busy() const { return busy_; }
+    // failure is shown with number and description and the program goes on (false). When
+    // the outcome the operation leaves in `outcome` is a fatal end, the program ends here,
+    // the commands still disabled (EndFatally).
+    bool RunLongOperation(const std::function<void()>& operation, const commands::Outcome* outcome = nullptr);
+    // Shows a command's outcome: a refusal's warning (then lets the window repaint when
+    // asked), a fatal end (EndFatally). True when the command was done.
+    bool Conclude(const commands::Outcome& outcome, bool repaint = false);
+    // The end of the session by a guarded operation: every command disabled for good, the
+    // report shown, and the event loop left with exit status 2.
+    void EndFatally(const FatalEnd& end);
+    // True while a long operation runs, and for good after a fatal end: every window's
+    // command then does nothing.
+    bool busy() const { return busy_ || fatal_; }
+    // True once the session has ended fatally.
+    bool endedFatally() const { return fatal_; }
 
 signals:
     // A long operation starts (true) or has ended (false).
@@ -55,6 +70,7 @@ private:
     QProgressBar* progressBar_ = nullptr;
     bool busy_ = false;
     bool ended_ = false;
+    bool fatal_ = false;
 };
 
 }  // namespace korvalin::gui

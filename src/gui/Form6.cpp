@@ -8,7 +8,7 @@
 
 #include "gui/FixedTextView.h"
 #include "gui/Form5.h"
-#include "import/ImportPipeline.h"
+#include "commands/ImportCommands.h"
 #include "shell/Session.h"
 
 namespace korvalin::gui {
@@ -87,7 +87,10 @@ void Form6::OnOk() {
     close();
     menu.update();
     session.ui.ProcessEvents();
-    menu.RunLongOperation([&session, &menu, chosen] { RunImport(session, chosen, [&menu] { menu.RefreshDisplayFields(); }); });
+    commands::ImportOutcome outcome;
+    const commands::ImportRequest request{chosen, [&menu] { menu.RefreshDisplayFields(); }};
+    if (menu.RunLongOperation([&] { outcome = commands::ImportWithColumns(session, request); }, &outcome))
+        menu.Conclude(outcome);
 }
 
 Form6* OpenColumnDialog(Session& session, Form5& menu, const ColumnAnalysis& analysis) {

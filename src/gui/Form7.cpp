@@ -10,8 +10,7 @@
 #include "gui/Form9.h"
 #include "shell/Failures.h"
 #include "shell/Session.h"
-#include "splits/SplitCoefficients.h"
-#include "splits/SplitEstimation.h"
+#include "commands/SplitsCommands.h"
 
 namespace korvalin::gui {
 
@@ -83,10 +82,7 @@ Form7::Form7(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), sessio
 
 void Form7::RunChangingCommand(const std::function<void()>& command) {
     for (auto& [name, button] : buttons_) button->setEnabled(false);
-    menu_.RunLongOperation([&] {
-        command();
-        session_.ui.Beep();
-    });
+    menu_.RunLongOperation(command);
     for (auto& [name, button] : buttons_) button->setEnabled(true);
 }
 
@@ -105,7 +101,7 @@ void Form7::OnCommand(const QString& name) {
     const std::string path = session_.HistoryDbPath;
     if (name == "Command3") {
         // An open grid reads the replaced rows once the command has ended.
-        RunChangingCommand([&] { splits::EstimateSplits(session_, path); });
+        RunChangingCommand([&] { commands::EstimateSplits(session_, {path}); });
     } else if (name == "Command6") {
         Form10* grid = OpenWindow<Form10>(&menu_);
         // An open grid may show the history selected before; one that cannot be read closes.
@@ -120,24 +116,21 @@ void Form7::OnCommand(const QString& name) {
             grid->activateWindow();
         });
     } else if (name == "Command4") {
-        RunChangingCommand([&] { splits::UpdateSplitsCoefficients(session_, path); });
+        RunChangingCommand([&] { commands::UpdateSplits(session_, {path}); });
     } else if (name == "Command5") {
-        RunChangingCommand([&] { splits::RemoveSplitsCoefficients(session_, path); });
+        RunChangingCommand([&] { commands::RemoveSplits(session_, {path}); });
     } else if (name == "Command7") {
-        bool built = false;
+        commands::SplitsList list;
         for (auto& [n, button] : buttons_) button->setEnabled(false);
-        menu_.RunLongOperation([&] {
-            splits::BuildSplitsList(session_, path);
-            built = true;
-        });
+        const bool built = menu_.RunLongOperation([&] { list = commands::ListSplits(session_, {path}); });
         for (auto& [n, button] : buttons_) button->setEnabled(true);
         if (built) {
-            Form9* list = OpenWindow<Form9>(&menu_);
-            if (!list) list = new Form9(&menu_, this);
-            list->ShowList(session_.SplitsListText);
-            list->show();
-            list->raise();
-            list->activateWindow();
+            Form9* view = OpenWindow<Form9>(&menu_);
+            if (!view) view = new Form9(&menu_, this);
+            view->ShowList(list.text);
+            view->show();
+            view->raise();
+            view->activateWindow();
         }
     } else if (name == "Command2") {
         close();

@@ -26,8 +26,8 @@ protected:
 
 private:
     void OnCommand(const QString& name);
-    // Runs a command that changes the data with both menus' commands disabled; beeps when
-    // it ends without a failure.
+    // Runs a command that changes the data with both menus' commands disabled (the command
+    // beeps when it ends without a failure).
     void RunChangingCommand(const std::function<void()>& command);
 
     Session& session_;

@@ -1,10 +1,8 @@
-#include <optional>
-
 #include "gui/Form5.h"
 #include "gui/Form6.h"
 #include "gui/Form8.h"
 #include "gui/MenuActions.h"
-#include "import/ImportPipeline.h"
+#include "commands/ImportCommands.h"
 #include "shell/Session.h"
 
 namespace korvalin::gui {
@@ -31,12 +29,10 @@ void SelectHistoricalDataAction(MenuContext& ctx) {
 void ImportHistoricalDataAction(MenuContext& ctx) {
     Session& session = ctx.session;
     Form5& menu = ctx.menu;
-    std::optional<ColumnAnalysis> analysis;
-    menu.RunLongOperation([&] {
-        ImportHistoricalData(
-            session, [&](const ColumnAnalysis& a) { analysis = a; }, [&menu] { menu.RefreshDisplayFields(); });
-    });
-    if (analysis) OpenColumnDialog(session, menu, *analysis);
+    commands::ImportStart start;
+    const auto show = [&menu] { menu.RefreshDisplayFields(); };
+    if (!menu.RunLongOperation([&] { start = commands::StartImport(session, show); }, &start)) return;
+    if (menu.Conclude(start) && start.analysis) OpenColumnDialog(session, menu, *start.analysis);
 }
 
 }  // namespace korvalin::gui

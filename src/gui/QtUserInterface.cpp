@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <cmath>
-#include <cstdlib>
 
 #include "shell/ChooseFile.h"
 
@@ -90,7 +89,5 @@ void QtUserInterface::SetBusy(bool busy) {
 }
 
 void QtUserInterface::ProcessEvents() { QCoreApplication::processEvents(); }
-
-void QtUserInterface::EndProgram(int status) { std::exit(status); }
 
 }  // namespace korvalin::gui

@@ -24,7 +24,6 @@ public:
     void SetProgress(float value) override;
     void SetBusy(bool busy) override;
     void ProcessEvents() override;
-    [[noreturn]] void EndProgram(int status) override;
 
 private:
     QPointer<QWidget> mainWindow_;

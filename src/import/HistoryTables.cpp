@@ -429,19 +429,22 @@ void RollBack(Database& db) noexcept {
     }
 }
 
-[[noreturn]] void EndOnTypeMismatch(Session& s, Database& db, const char* message, const char* logLine) {
-    s.ui.MessageBox(message, kAppTitle);
+// A History1 of the wrong column types ends the session with a message of its own (not
+// the error handler's): the database is closed with what it holds, the log names the
+// mismatch and is closed without its end line. Returns the message to show.
+const char* EndOnTypeMismatch(Session& s, Database& db, const char* message, const char* logLine) {
     db.close();
     s.LogFile.WriteLine(logLine);
     s.LogFile.CloseAbruptly();
-    s.ui.EndProgram(kExitFatal);
-    std::abort();
+    return message;
 }
 
 }  // namespace
 
-void BuildHistoryTables(Session& s, const std::string& databasePath, const HistoryBuildOptions& options) {
-    RunGuarded(s, [&] {
+std::optional<FatalEnd> BuildHistoryTables(Session& s, const std::string& databasePath,
+                                           const HistoryBuildOptions& options) {
+    const char* mismatch = nullptr;  // the message of a type mismatch that ended the build
+    std::optional<FatalEnd> fatal = RunGuarded(s, [&] {
         ProgressBegin(s, 20);
         ProgressReset(s);
         ProgressStep(s);
@@ -456,9 +459,14 @@ void BuildHistoryTables(Session& s, const std::string& databasePath, const Histo
         const TypeCode volume = FieldType(history1, history::kVolume);
         const TypeCode symbol = FieldType(history1, history::kSymbol);
         s.ui.ProcessEvents();
-        if (price != TypeCode::Double || volume != TypeCode::Double)
-            EndOnTypeMismatch(s, db, kTypeMismatchText, kTypeMismatchLog);
-        if (symbol != TypeCode::Text) EndOnTypeMismatch(s, db, kSymbolMismatchText, kSymbolMismatchLog);
+        if (price != TypeCode::Double || volume != TypeCode::Double) {
+            mismatch = EndOnTypeMismatch(s, db, kTypeMismatchText, kTypeMismatchLog);
+            return;
+        }
+        if (symbol != TypeCode::Text) {
+            mismatch = EndOnTypeMismatch(s, db, kSymbolMismatchText, kSymbolMismatchLog);
+            return;
+        }
         // A user's DOUBLE column may still hold texts or blobs (SQLite keeps what it cannot
         // convert). They would pass "Price>0" and be read as 0 or as their leading digits
         // later, so they are a type mismatch as well; the log names the first such row.
@@ -470,15 +478,17 @@ void BuildHistoryTables(Session& s, const std::string& databasePath, const Histo
                     db::Statement bad = db.prepare(sql);
                     if (bad.step()) row = bad.columnValue(0).asText() + "  " + bad.columnValue(1).asText();
                 }
-                if (!row) return;
+                if (!row) return false;
                 s.LogFile.WriteLine(logText + *row);
-                EndOnTypeMismatch(s, db, kTypeMismatchText, kTypeMismatchLog);
+                mismatch = EndOnTypeMismatch(s, db, kTypeMismatchText, kTypeMismatchLog);
+                return true;
             };
-            endOnFirstRow(kSelectNotANumber, kNotANumberLog);
+            if (endOnFirstRow(kSelectNotANumber, kNotANumberLog)) return;
             // A DATE trade date is numbered in the order of its ISO text; a text in another
             // form ("01/15/2021") would number the days out of date order.
-            if (FieldTypeIfAny(history1, history::kTradeDate) == TypeCode::Date)
-                endOnFirstRow(kSelectNotAnIsoDate, kNotADateLog);
+            if (FieldTypeIfAny(history1, history::kTradeDate) == TypeCode::Date &&
+                endOnFirstRow(kSelectNotAnIsoDate, kNotADateLog))
+                return;
         }
         ProgressStep(s);
 
@@ -504,6 +514,8 @@ void BuildHistoryTables(Session& s, const std::string& databasePath, const Histo
         s.ui.MessageBox(kImportDoneText, kAppTitle);
         s.ui.ProcessEvents();
     });
+    if (fatal || !mismatch) return fatal;
+    return FatalEnd{s.ErrorPosition, err::TypeMismatch, mismatch, mismatch, false};
 }
 
 }  // namespace korvalin

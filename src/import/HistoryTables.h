@@ -11,12 +11,14 @@
 // in one ordered pass.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "db/Value.h"
+#include "shell/Failures.h"
 
 namespace korvalin {
 
@@ -71,10 +73,11 @@ struct HistoryBuildOptions {
     std::function<void()> showHistoryDbPath;
 };
 
-// Runs guarded: any failure shows the fatal error report with position 31 and ends the
-// program. A Price or Volume that is not DOUBLE, or a Symbol that is not TEXT, ends the
-// program with its own message. Ends with the closing message.
-void BuildHistoryTables(Session& s, const std::string& databasePath, const HistoryBuildOptions& options = {});
+// Runs guarded: any failure gives the fatal end with the error report at position 31. A
+// Price or Volume that is not DOUBLE, or a Symbol that is not TEXT, gives a fatal end with
+// its own message (after its log line). Ends with the closing message when it succeeds.
+std::optional<FatalEnd> BuildHistoryTables(Session& s, const std::string& databasePath,
+                                           const HistoryBuildOptions& options = {});
 
 // The limit written into a statement: a blank and the single-precision value with up to
 // seven significant digits (" 22.75"); LimitValue is the number the engine reads from it.

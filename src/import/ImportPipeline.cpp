@@ -265,23 +265,23 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
         // would leave itself untouched and have a different file changed instead.
         std::error_code sameError;
         if (!s.ImportPath.empty() && !fs::equivalent(s.ImportPath, s.HistoryDbPath, sameError)) {
-            s.ui.MessageBox(kImportDbNameText + std::string("\n") + s.ImportPath, kWarningTitle);
+            summary.refusal = kImportDbNameText + std::string("\n") + s.ImportPath;
             return summary;
         }
         // A file the program cannot read as a history database is refused before anything is written.
         if (!IsReadableHistoryDatabase(s.HistoryDbPath)) {
-            s.ui.MessageBox(kNotAHistoryDatabaseText + std::string("\n") + s.HistoryDbPath, kWarningTitle);
+            summary.refusal = kNotAHistoryDatabaseText + std::string("\n") + s.HistoryDbPath;
             return summary;
         }
         options.userDatabase = true;
-        BuildHistoryTables(s, s.HistoryDbPath, options);
-        summary.completed = true;
+        summary.fatal = BuildHistoryTables(s, s.HistoryDbPath, options);
+        summary.completed = !summary.fatal;
         return summary;
     }
     std::error_code ec;
     if (fs::equivalent(s.ImportPath, s.HistoryDbPath, ec)) {
         // Replacing History.mdb would delete the very file to be read.
-        s.ui.MessageBox(kImportIsHistoryDbText + std::string("\n") + s.ImportPath, kWarningTitle);
+        summary.refusal = kImportIsHistoryDbText + std::string("\n") + s.ImportPath;
         return summary;
     }
     // The data must be readable before the old History.mdb is deleted: an import file that
@@ -304,19 +304,9 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
     if (s.DataStructure == 2) ImportDirectory(s, mapping, summary, &store);
     else ImportTextFile(s, s.HistoryDbPath, history::kHistory1, s.ImportPath, mapping, summary, &store);
     options.rows = &store;
-    BuildHistoryTables(s, s.HistoryDbPath, options);
-    summary.completed = true;
+    summary.fatal = BuildHistoryTables(s, s.HistoryDbPath, options);
+    summary.completed = !summary.fatal;
     return summary;
-}
-
-void ImportHistoricalData(Session& s, const std::function<void(const ColumnAnalysis&)>& openColumnDialog,
-                          const std::function<void()>& showHistoryDbPath) {
-    if (s.DataStructure == 3) {
-        RunImport(s, ColumnMapping{}, showHistoryDbPath);
-        return;
-    }
-    const ColumnAnalysis analysis = AnalyzeImportFile(s, s.ImportPath);
-    openColumnDialog(analysis);
 }
 
 }  // namespace korvalin

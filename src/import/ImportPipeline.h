@@ -4,11 +4,13 @@
 // each line checked against the column types of the analysis; a user's database with a
 // History1 table is taken as it is. The history tables are then built from History1.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "import/ColumnAnalysis.h"
 #include "import/ImportColumns.h"
+#include "shell/Failures.h"
 
 namespace korvalin {
 
@@ -20,7 +22,11 @@ struct ImportSummary {
     long linesRead = 0;
     long linesRejected = 0;
     std::vector<std::string> files;  // the text files loaded, in order
-    bool completed = false;          // false when the import was refused before it began
+    bool completed = false;          // false when the import was refused or ended fatally
+    // The warning that refused the import before it wrote anything (empty otherwise).
+    std::string refusal;
+    // The fatal end of the history table build.
+    std::optional<FatalEnd> fatal;
 };
 
 // Deletes the file when present and creates an empty database there.
@@ -43,13 +49,8 @@ void ImportDirectory(Session& s, const ColumnMapping& mapping, ImportSummary& su
 
 // The import itself, for the session's DataStructure. For structure 3 the mapping is unused.
 // showHistoryDbPath shows the database path in the main menu before the closing message.
+// A wrong choice of file is refused with its warning in the summary, shown by the caller.
 ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::function<void()>& showHistoryDbPath = {});
-
-// The main menu's import command. Structures 1 and 2: analyses the import file and hands
-// the analysis to the column dialog, which starts RunImport when confirmed. Structure 3:
-// RunImport at once.
-void ImportHistoricalData(Session& s, const std::function<void(const ColumnAnalysis&)>& openColumnDialog,
-                          const std::function<void()>& showHistoryDbPath = {});
 
 // Whether the file is an SQLite database holding a History1 table (read only; the file
 // is not changed).

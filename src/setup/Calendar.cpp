@@ -1,6 +1,7 @@
 #include "setup/Calendar.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "db/Database.h"
 #include "import/HistorySchema.h"
@@ -17,7 +18,48 @@ constexpr long kDateTextMargin = 10;  // date texts beyond the last DateNum, all
 std::string HistoryTableName(const Session& s) {
     return s.HistoryDbName.empty() ? std::string(history::kHistoryDbName) : s.HistoryDbName;
 }
+
+// A whole number of at most nine digits (a DateNum as typed).
+bool WholeNumber(const std::string& text, long& value) {
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    value = std::stol(text);
+    return true;
+}
 }  // namespace
+
+ResolvedDay ResolveDay(const Session& s, const std::string& text, bool from) {
+    const TradingCalendar& c = s.Analysis.Calendar;
+    long number = 0;
+    if (WholeNumber(text, number) && number >= c.lowerDateNum && number <= c.upperDateNum) return {number, true};
+    ResolvedDay resolved{0, false};
+    const auto date = ParseDate(text, s.Regional);
+    char* end = nullptr;
+    const double numeric = std::strtod(text.c_str(), &end);
+    const bool isNumber = end && *end == '\0' && !text.empty();
+    db::Database db = db::Database::Open(s.HistoryDbPath);
+    for (auto r = db.query(std::string("SELECT TradeDate, DateNum FROM ") + history::kTradeDates + " ORDER BY DateNum");
+         !r.eof(); r.moveNext()) {
+        const db::Value v = r.field(0);
+        const long d = static_cast<long>(r.field(1).number);
+        if (d < c.lowerDateNum || d > c.upperDateNum) continue;
+        int order = 2;  // -1 before, 0 equal, 1 after the text; 2 not comparable
+        if (v.isDate() && date) {
+            const std::string day = v.text.substr(0, 10), wanted = date->ToIso().substr(0, 10);
+            order = day < wanted ? -1 : (day == wanted ? 0 : 1);
+        } else if (v.isNumber() && isNumber) {
+            order = v.number < numeric ? -1 : (v.number == numeric ? 0 : 1);
+        } else if (v.asText() == text) {
+            order = 0;
+        }
+        if (order != 2) resolved.readable = true;
+        if (order == 0) return {d, true};
+        if (from && order == 1 && resolved.dateNum == 0) resolved.dateNum = d;
+        if (!from && order == -1) resolved.dateNum = d;
+    }
+    return resolved;
+}
 
 std::string TradeDateText(const db::Value& value, const Session& s) {
     if (value.isNumber()) {

@@ -24,6 +24,17 @@ void LoadCalendar(Session& s);
 // row keep "empty date". Rows whose DateNum lies outside the array are skipped.
 void LoadTradeDateTexts(Session& s);
 
+// The DateNum a day text stands for, within the loaded calendar's range: a DateNum of the
+// history, or a trade date (of TradeDates in HistoryDbPath, read under the regional
+// settings). A date that is no trading day stands for the first trading day after it
+// (`from`) or the last one before it. dateNum 0 when nothing matches; `readable` false
+// when the text could not be compared with the trade dates at all (no day of any kind).
+struct ResolvedDay {
+    long dateNum = 0;
+    bool readable = true;
+};
+ResolvedDay ResolveDay(const Session& s, const std::string& text, bool from);
+
 // The display text of one TradeDate value: a number in the format "0", a date in the
 // regional short date form, anything else as its text.
 std::string TradeDateText(const db::Value& value, const Session& s);

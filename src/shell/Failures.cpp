@@ -1,6 +1,5 @@
 #include "shell/Failures.h"
 
-#include <cstdlib>
 #include <new>
 
 #include "shell/Errors.h"
@@ -9,7 +8,9 @@
 namespace korvalin {
 
 namespace {
-std::string SignedText(long value) { return (value >= 0 ? " " : "") + std::to_string(value); }
+std::string SignedText(long value) {
+    return (value >= 0 ? " " : "") + std::to_string(value);
+}
 
 // Runs f; on a failure gives its number and description and returns false.
 bool RunCatching(const std::function<void()>& f, long& number, std::string& description) {
@@ -35,22 +36,30 @@ std::string FatalErrorText(long position, long number, const std::string& descri
            "  Error: " + SignedText(number) + "   " + description;
 }
 
-void ReportFatalError(Session& s, long number, const std::string& description) {
-    s.ui.ErrorBox(FatalErrorText(s.ErrorPosition, number, description), kAppTitle);
+FatalEnd ReportFatalError(Session& s, long number, const std::string& description) {
+    // The program ends after the box: nothing more may reach the log, its end line least.
     s.LogFile.CloseAbruptly();
-    s.ui.EndProgram(kExitFatal);
-    std::abort();  // EndProgram never returns
+    return FatalEnd{s.ErrorPosition, number, description, FatalErrorText(s.ErrorPosition, number, description)};
 }
 
-void ReportFatalError(Session& s, const Error& e) { ReportFatalError(s, e.number(), e.description()); }
+FatalEnd ReportFatalError(Session& s, const Error& e) {
+    return ReportFatalError(s, e.number(), e.description());
+}
 
-void RunGuarded(Session& s, const std::function<void()>& operation) {
+std::optional<FatalEnd> RunGuarded(Session& s, const std::function<void()>& operation) {
     // The failure is reported after the stack has unwound, so every open database has
     // committed what the operation wrote before the failure.
     long number = 0;
     std::string description;
-    if (RunCatching(operation, number, description)) return;
-    ReportFatalError(s, number, description);
+    if (RunCatching(operation, number, description)) return std::nullopt;
+    return ReportFatalError(s, number, description);
+}
+
+void ShowFatalEnd(UserInterface& ui, const FatalEnd& end) {
+    if (end.errorReport)
+        ui.ErrorBox(end.text, kAppTitle);
+    else
+        ui.MessageBox(end.text, kAppTitle);
 }
 
 std::string RunTimeErrorText(long number, const std::string& description) {

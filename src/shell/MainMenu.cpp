@@ -6,36 +6,9 @@ namespace korvalin {
 
 void ShowWarning(Session& s, const std::string& text) { s.ui.MessageBox(text, kWarningTitle); }
 
-bool CheckImportSelected(Session& s) {
-    if (!s.ImportPath.empty()) return true;
-    ShowWarning(s, kW1Text);
-    s.ui.ProcessEvents();
-    return false;
-}
-
-bool CheckHistoryForAnalysis(Session& s) {
-    if (!s.HistoryDbFile.empty()) return true;
-    ShowWarning(s, kW2Text);
-    s.ui.ProcessEvents();
-    return false;
-}
-
-bool CheckHistorySelected(Session& s) {
-    if (!s.HistoryDbFile.empty()) return true;
-    ShowWarning(s, kW3Text);
-    s.ui.ProcessEvents();
-    return false;
-}
-
 std::string NotEnoughTradingDaysText(int minWindowDays) {
     return "Not enough trading days in the History.mdb (at least " + std::string(minWindowDays >= 0 ? " " : "") +
            std::to_string(minWindowDays) + ")";
-}
-
-bool CheckTradingDays(Session& s, long lowerDateNum, long upperDateNum) {
-    if (upperDateNum - lowerDateNum + 1 >= s.MinWindowDays) return true;
-    ShowWarning(s, NotEnoughTradingDaysText(s.MinWindowDays));
-    return false;
 }
 
 const std::vector<MainMenuEntry>& MainMenuEntries() {

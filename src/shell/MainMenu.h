@@ -1,6 +1,6 @@
 #pragma once
-// The main menu's selection checks and its texts. Each check shows its warning and
-// returns false when the command must not act; a warning changes no state.
+// The main menu's texts and its warning box. The checks before a command acts are in the
+// command layer (commands/SelectionCommands.h); a warning changes no state.
 #include <string>
 #include <vector>
 
@@ -14,14 +14,7 @@ inline constexpr const char* kW3Text = "Select historical database for stock mar
 inline constexpr const char* kVerificationDoneText = "End of portfolio picking strategy verification!";
 inline constexpr const char* kNotAvailableText = "This command is not available yet.";
 
-// Command1: an import file must be selected (W1).
-bool CheckImportSelected(Session& s);
-// Command2: a history database must be selected (W2).
-bool CheckHistoryForAnalysis(Session& s);
-// Command3 and Command7: a history database must be selected (W3).
-bool CheckHistorySelected(Session& s);
-// Command2 after the calendar is loaded: at least MinWindowDays trading days (W4).
-bool CheckTradingDays(Session& s, long lowerDateNum, long upperDateNum);
+// W4: "Not enough trading days in the History.mdb (at least " MinWindowDays ")".
 std::string NotEnoughTradingDaysText(int minWindowDays);
 
 // Shows a warning box ("Warning message.", OK button).

@@ -29,8 +29,6 @@ public:
     virtual void SetBusy(bool busy) = 0;
     // Lets pending window events run (repaint, input).
     virtual void ProcessEvents() = 0;
-    // Ends the program at once with the exit status; no closing handler runs.
-    [[noreturn]] virtual void EndProgram(int status) = 0;
 };
 
 // Titles of message boxes.

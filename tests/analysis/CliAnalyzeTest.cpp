@@ -28,7 +28,6 @@ std::vector<test::QuoteRow> Market(int days) {
 bool Has(const CliRun& run, const std::string& text) { return run.out.find(text) != std::string::npos; }
 
 TEST(CliAnalyze, PresetsAndExactDays) {
-    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
     test::AnalysisFixture f(Market(60));  // 2024-01-01 .. 2024-02-29
     const std::string folder = f.dir.path().string();
 
@@ -63,7 +62,6 @@ TEST(CliAnalyze, PresetsAndExactDays) {
 }
 
 TEST(CliAnalyze, RefusalsAndFailures) {
-    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
     test::AnalysisFixture f(Market(20));
     const std::string folder = f.dir.path().string();
     EXPECT_EQ(RunCli({"analyze", folder, "--preset", "weekly"}).status, 1);

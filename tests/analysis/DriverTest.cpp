@@ -67,7 +67,7 @@ TEST(AnalyzeMarket, RunReplacesEarlierResultsWithAFreshDatabase) {
         db.execute("CREATE TABLE Stale (x INTEGER)");
     }
 
-    AnalyzeMarket(f.session);
+    EXPECT_FALSE(AnalyzeMarket(f.session));
 
     EXPECT_FALSE(fs::exists(f.session.ResultsDir + "Old.bmp"));
     auto db = db::Database::Open(f.session.ResultsDbPath);
@@ -85,16 +85,12 @@ TEST(AnalyzeMarket, AFailureEndsTheRunWithTheFatalReportAndItsPosition) {
     for (auto& r : test::Quotes("ZERO", {0, 0, 0, 0, 0}, {})) rows.push_back(r);
     test::AnalysisFixture f(rows);
     f.SetWindows(1, 5, 1, 5);
-    try {
-        AnalyzeMarket(f.session);
-        FAIL() << "the run did not end";
-    } catch (const test::ProgramEnded& e) {
-        EXPECT_EQ(e.status, 2);
-    }
-    ASSERT_FALSE(f.ui.messages.empty());
-    const auto& m = f.ui.messages.back();
-    EXPECT_TRUE(m.error);
-    EXPECT_EQ(m.text.rfind("Korvalin error handler:\n\rPosition:  9  Error:  11   ", 0), 0u) << m.text;
+    const std::optional<FatalEnd> end = AnalyzeMarket(f.session);
+    ASSERT_TRUE(end) << "the run did not end";
+    EXPECT_TRUE(end->errorReport);
+    EXPECT_EQ(end->position, 9);
+    EXPECT_EQ(end->number, 11);
+    EXPECT_EQ(end->text.rfind("Korvalin error handler:\n\rPosition:  9  Error:  11   ", 0), 0u) << end->text;
     // What the run wrote before the failure stays.
     auto db = db::Database::Open(f.session.ResultsDbPath);
     EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM Quality").field("n").number, 1);
@@ -108,7 +104,7 @@ TEST(AnalyzeMarket, ADisplayedWindowBeyondTheMatrixRowsFailsBeforeTouchingTheRes
     test::AnalysisFixture f(test::Quotes("AAA", prices, {}));
 
     f.SetWindows(1, 29999, 1, 40);
-    AnalyzeMarket(f.session);
+    EXPECT_FALSE(AnalyzeMarket(f.session));
     {
         auto db = db::Database::Open(f.session.ResultsDbPath);
         const db::Value last = db.query("SELECT RelPrice FROM Relative WHERE DateNum = 29999").field("RelPrice");
@@ -118,14 +114,9 @@ TEST(AnalyzeMarket, ADisplayedWindowBeyondTheMatrixRowsFailsBeforeTouchingTheRes
 
     f.SetWindows(1, 30000, 1, 40);
     ASSERT_EQ(f.session.Analysis.Matrices.DayCapacity, 30000);
-    try {
-        AnalyzeMarket(f.session);
-        FAIL() << "the run did not end";
-    } catch (const test::ProgramEnded& e) {
-        EXPECT_EQ(e.status, 2);
-    }
-    ASSERT_FALSE(f.ui.messages.empty());
-    EXPECT_EQ(f.ui.messages.back().text,
+    const std::optional<FatalEnd> end = AnalyzeMarket(f.session);
+    ASSERT_TRUE(end) << "the run did not end";
+    EXPECT_EQ(end->text,
               "Korvalin error handler:\n\rPosition:  5  Error:  9   Subscript out of range (30000 displayed trading "
               "days, at most 29999)");
     auto db = db::Database::Open(f.session.ResultsDbPath);

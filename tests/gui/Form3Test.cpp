@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <functional>
 
 #include "db/Database.h"
+#include "commands/AnalysisCommands.h"
 #include "gui/Form3.h"
 #include "gui/Form5.h"
 #include "gui/MenuActions.h"
@@ -191,6 +194,41 @@ TEST(Form3, ContinueRunsTheAnalysisAndReportsItsEnd) {
     QApplication::processEvents();
 }
 
+// A failure of the run ends the session at the edge: the report is shown once, every
+// command stays disabled and does nothing, the event loop is told to end with status 2,
+// and closing the menu then writes no end line into the log.
+TEST(Form3, AFailureOfTheRunEndsTheSessionWithEveryCommandDisabled) {
+    AnalysisWindow w(6);
+    {
+        db::Database db = db::Database::Open(w.session.HistoryDbPath);
+        db.execute("UPDATE History SET Price = 0 WHERE Symbol = 'BBB'");  // Q2 = 0: Q3 divides by zero
+        db.close();
+    }
+    Form3* f = w.Command2();
+    ASSERT_NE(f, nullptr);
+    int status = -1;
+    QEventLoop loop;  // stands for the application's loop, which the fatal end leaves
+    QTimer::singleShot(0, [&] {
+        f->findChild<QPushButton*>("Command2")->click();
+        QTimer::singleShot(0, &loop, [&] { loop.exit(-1); });  // reached only when nothing ended the loop
+    });
+    status = loop.exec();
+    EXPECT_EQ(status, 2);
+    EXPECT_TRUE(w.menu->endedFatally());
+    ASSERT_FALSE(w.ui.messages.empty());
+    EXPECT_TRUE(w.ui.messages.back().text.starts_with("Korvalin error handler:\n\rPosition:  9  Error:  11   "))
+        << w.ui.messages.back().text;
+    EXPECT_EQ(w.ui.messages.back().title, "Korvalin v2.0");
+    const size_t shown = w.ui.messages.size();
+    for (QPushButton* b : w.menu->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    w.menu->findChild<QPushButton*>("Command2")->click();
+    EXPECT_EQ(w.ui.messages.size(), shown);
+    EXPECT_TRUE(w.menu->close());
+    const std::string log = test::ReadAll(w.session.LogFile.path());
+    EXPECT_EQ(log.find("End of log file."), std::string::npos) << log;
+}
+
 // History.mdb at the window's path made anew with `stocks` stocks on `days` days.
 void ReplaceHistory(AnalysisWindow& w, int stocks, int days) {
     std::filesystem::remove(w.session.HistoryDbPath);
@@ -238,7 +276,7 @@ TEST(Form3, ContinueAfterTheHistoryChangedUnderTheOpenDialogWarnsAndRunsNothing)
             EXPECT_EQ(w.ui.messages.back().text, kAnalysisDoneText) << c.what;
             EXPECT_EQ(w.session.Analysis.Windows.DayCount, 30) << c.what;
         } else {
-            EXPECT_EQ(w.ui.messages.back().text, kHistoryChangedText) << c.what;
+            EXPECT_EQ(w.ui.messages.back().text, commands::kHistoryChangedText) << c.what;
             EXPECT_EQ(w.ui.messages.back().title, "Warning message.") << c.what;
             EXPECT_EQ(w.session.Analysis.Windows.DisplayFrom, 7) << c.what;
             // Opened again, the dialog takes the new history.
@@ -272,7 +310,7 @@ TEST(Form3, ADialogLeftOpenKeepsItsDatesWhenTheCalendarIsReadAgain) {
     EXPECT_EQ(w.Text(f, "Text2(1)"), "3/30/2024");
     // Its run is still refused: the days do not belong to the history now selected.
     f->findChild<QPushButton*>("Command2")->click();
-    EXPECT_EQ(w.ui.messages.back().text, kHistoryChangedText);
+    EXPECT_EQ(w.ui.messages.back().text, commands::kHistoryChangedText);
     EXPECT_FALSE(std::filesystem::exists(w.session.ResultsDir));
     QApplication::processEvents();
 }

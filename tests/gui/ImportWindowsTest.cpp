@@ -330,11 +330,8 @@ TEST(Form6, ClosesWhenAChoiceIsMadeInTheOpenDataSelection) {
         if (w.Open<Form6>()) {
             selection->close();
             QApplication::processEvents();
-            try {
-                Child<QPushButton>(dialog, "Command1")->click();
-            } catch (const test::ProgramEnded&) {
-                ADD_FAILURE() << c.what << ": the program ended";
-            }
+            Child<QPushButton>(dialog, "Command1")->click();
+            EXPECT_FALSE(w.menu->endedFatally()) << c.what << ": the program ended";
         }
     }
 }

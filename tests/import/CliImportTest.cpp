@@ -18,7 +18,6 @@ using test::CliRun;
 CliRun RunCli(const std::vector<std::string>& args) { return test::RunCli(args, true); }
 
 TEST(CliImport, PreviewThenImportAndTheFatalEnd) {
-    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
     test::TempDir dir;
     const std::string path = dir.write("my quotes/q.csv", test::QuoteLines(4, 12) + "broken line\n");
 
@@ -48,7 +47,6 @@ TEST(CliImport, PreviewThenImportAndTheFatalEnd) {
 // The example after the preview of a directory is a directory import: without its
 // structure it imported the sample file alone and reported that as done.
 TEST(CliImport, TheExampleAfterADirectoryPreviewImportsTheDirectory) {
-    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
     test::TempDir dir;
     const std::string sample = dir.write("quotes/a.csv", test::QuoteLines(2, 12));
     dir.write("quotes/b.csv", test::QuoteLines(4, 12).substr(test::QuoteLines(2, 12).size()));
@@ -63,7 +61,6 @@ TEST(CliImport, TheExampleAfterADirectoryPreviewImportsTheDirectory) {
 
 // A working folder that cannot be made is named with the reason, not taken for a copy that failed.
 TEST(CliDemo, AWorkingFolderThatCannotBeMadeIsReported) {
-    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
     test::TempDir dir;
     const std::string file = dir.write("plain", "x");
     const CliRun run = RunCli({"demo", file + "/demo"});
@@ -74,16 +71,14 @@ TEST(CliDemo, AWorkingFolderThatCannotBeMadeIsReported) {
 // The program's own folder as the working folder (by its path or through a link to it):
 // the sample is imported where it lies instead of failing to be copied onto itself.
 TEST(CliDemo, TheProgramFolderAsTheWorkingFolder) {
-    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
     test::TempDir dir;
-    const std::string program = dir.file("program/korvalin-cli");
-    std::filesystem::create_directories(dir.file("program"));
-    std::filesystem::copy_file(test::CliPath(), program);
+    const std::string program = dir.file("program");
+    std::filesystem::create_directories(program);
     const std::string sample = test::QuoteLines(4, 12);
     dir.write("program/DemoHist.txt", sample);
     std::filesystem::create_directory_symlink(dir.file("program"), dir.file("link"));
     for (const std::string& folder : {dir.file("program"), dir.file("link")}) {
-        const CliRun run = test::RunCliAt(program, {"demo", folder}, true);
+        const CliRun run = test::RunCliIn(program, {"demo", folder}, true);
         EXPECT_EQ(run.status, 0) << folder << run.out;
         EXPECT_NE(run.out.find("End of the stock market analysis!"), std::string::npos) << run.out;
         EXPECT_EQ(test::ReadAll(dir.file("program/DemoHist.txt")), sample);
@@ -94,7 +89,6 @@ TEST(CliDemo, TheProgramFolderAsTheWorkingFolder) {
 // A refused command line names what is wrong and does nothing: a missing value, an option
 // given twice, an unknown option, a missing, extra or empty argument, for every command.
 TEST(CliArguments, RefusalsNameTheFault) {
-    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
     test::TempDir dir;
     const std::string path = dir.write("q.csv", test::QuoteLines(2, 3));
     const std::string demo = dir.file("demo");
@@ -138,15 +132,13 @@ TEST(CliArguments, RefusalsNameTheFault) {
 // A log that takes no line (its disk is full) ends the command with the failure and the
 // fatal status, and the end of the session neither crashes nor reports it a second time.
 TEST(CliImport, ALogOnAFullDiskEndsWithTheFailureNotACrash) {
-    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     test::TempDir dir;
-    const std::string program = dir.file("program/korvalin-cli");
-    std::filesystem::create_directories(dir.file("program"));
-    std::filesystem::copy_file(test::CliPath(), program);
+    const std::string program = dir.file("program");
+    std::filesystem::create_directories(program);
     std::filesystem::create_symlink("/dev/full", dir.file("program/TorvaneLog.txt"));
     const std::string path = dir.write("quotes/q.csv", test::QuoteLines(4, 12));
-    const CliRun run = test::RunCliAt(program, {"import", path, "--columns", "2,3,4,5"}, true);
+    const CliRun run = test::RunCliIn(program, {"import", path, "--columns", "2,3,4,5"}, true);
     EXPECT_EQ(run.status, 2) << run.out;
     const std::string failure = "Run-time error '57':\n\nDevice I/O error: " + dir.file("program/TorvaneLog.txt");
     const auto first = run.out.find(failure);

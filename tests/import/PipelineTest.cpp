@@ -20,7 +20,6 @@ namespace korvalin {
 namespace {
 
 using test::ImportSession;
-using test::ProgramEnded;
 using test::Rows;
 using test::WeekdayIso;
 using Table = std::vector<std::vector<std::string>>;
@@ -355,16 +354,11 @@ TEST(Import, SymbolsAndPathsAreTakenAsTheyAre) {
     EXPECT_EQ(Rows(db, "SELECT DISTINCT Price FROM History"), (Table{{"1234.5"}}));
 }
 
-// Runs fn expecting the program to end; returns the exit status.
-template <typename Fn>
-int EndsProgram(Fn fn) {
-    try {
-        fn();
-    } catch (const ProgramEnded& e) {
-        return e.status;
-    }
-    ADD_FAILURE() << "the program did not end";
-    return -1;
+// The fatal end of an import that must end the session.
+FatalEnd FatalOf(const ImportSummary& summary) {
+    EXPECT_TRUE(summary.fatal) << "the import did not end fatally";
+    EXPECT_FALSE(summary.completed);
+    return summary.fatal.value_or(FatalEnd{});
 }
 
 TEST(Import, NoMatchingLineEndsWithTheFatalReportAtPosition31) {
@@ -374,10 +368,10 @@ TEST(Import, NoMatchingLineEndsWithTheFatalReportAtPosition31) {
     const char* sixth[] = {"1", "x", "2024-01-02"};
     for (int d = 0; d < 9; ++d) text += "A," + WeekdayIso(d) + ",10,100," + sixth[d % 3] + "\n";
     t.dir.write("q.csv", text);
-    EXPECT_EQ(EndsProgram([&] { ImportText(t, t.dir.file("q.csv")); }), kExitFatal);
-    ASSERT_FALSE(t.ui.messages.empty());
-    EXPECT_TRUE(t.ui.messages.back().error);
-    EXPECT_EQ(t.ui.messages.back().text, "Korvalin error handler:\n\rPosition:  31  Error:  94   Invalid use of Null");
+    const FatalEnd end = FatalOf(ImportText(t, t.dir.file("q.csv")));
+    EXPECT_TRUE(end.errorReport);
+    EXPECT_EQ(end.text, "Korvalin error handler:\n\rPosition:  31  Error:  94   Invalid use of Null");
+    EXPECT_EQ(t.LogLines().back().find(" End of log file."), std::string::npos);  // closed without its end line
 }
 
 TEST(Import, TypeMismatchesEndTheProgramWithTheirOwnMessage) {
@@ -392,9 +386,9 @@ TEST(Import, TypeMismatchesEndTheProgramWithTheirOwnMessage) {
     for (const auto& c : cases) {
         ImportSession t;
         const std::string path = t.dir.write("q.csv", "A,2024-01-02,10.5,100,7\nB,2024-01-02,11,200,8\n");
-        EXPECT_EQ(EndsProgram([&] { ImportText(t, path, 1, c.entries); }), kExitFatal);
-        EXPECT_EQ(t.ui.messages.back().text, c.message);
-        EXPECT_EQ(t.ui.messages.back().title, "Korvalin v2.0");
+        const FatalEnd end = FatalOf(ImportText(t, path, 1, c.entries));
+        EXPECT_EQ(end.text, c.message);
+        EXPECT_FALSE(end.errorReport);  // its own message box, with the program's title
         EXPECT_EQ(t.LogLines().back(), c.logLine);
     }
 }
@@ -428,9 +422,8 @@ TEST(Import, UserDatabaseKeepsItsColumnsAndASecondImportEndsFatally) {
 
     const std::vector<std::string> tables = test::Tables(path);
     t.Select(3, path);
-    EXPECT_EQ(EndsProgram([&] { RunImport(t.s, ColumnMapping{}); }), kExitFatal);
-    EXPECT_TRUE(t.ui.messages.back().text.starts_with("Korvalin error handler:\n\rPosition:  31  Error:  3010"))
-        << t.ui.messages.back().text;
+    const FatalEnd end = FatalOf(RunImport(t.s, ColumnMapping{}));
+    EXPECT_TRUE(end.text.starts_with("Korvalin error handler:\n\rPosition:  31  Error:  3010")) << end.text;
     EXPECT_EQ(Rows(path, "SELECT * FROM History1 ORDER BY rowid"), before);
     EXPECT_EQ(test::Tables(path), tables);  // no History2 left behind by the failed attempt
 }
@@ -450,8 +443,7 @@ TEST(Import, AUserDatabaseWithAPriceOrVolumeThatIsNoNumberEndsWithTheTypeMismatc
         }
         const std::string bytes = test::ReadAll(path);
         t.Select(3, path);
-        EXPECT_EQ(EndsProgram([&] { RunImport(t.s, ColumnMapping{}); }), kExitFatal) << bad;
-        EXPECT_EQ(t.ui.messages.back().text, kTypeMismatchText) << bad;
+        EXPECT_EQ(FatalOf(RunImport(t.s, ColumnMapping{})).text, kTypeMismatchText) << bad;
         const auto log = t.LogLines();
         EXPECT_EQ(log.back(), kTypeMismatchLog) << bad;
         ASSERT_GE(log.size(), 2u);
@@ -484,8 +476,7 @@ TEST(Import, AUserDatabaseWithDatesNotInIsoFormEndsWithTheTypeMismatch) {
         }
         const std::string bytes = test::ReadAll(path);
         t.Select(3, path);
-        EXPECT_EQ(EndsProgram([&] { RunImport(t.s, ColumnMapping{}); }), kExitFatal) << bad;
-        EXPECT_EQ(t.ui.messages.back().text, kTypeMismatchText) << bad;
+        EXPECT_EQ(FatalOf(RunImport(t.s, ColumnMapping{})).text, kTypeMismatchText) << bad;
         const auto log = t.LogLines();
         ASSERT_GE(log.size(), 2u);
         EXPECT_EQ(log.back(), kTypeMismatchLog) << bad;
@@ -515,8 +506,8 @@ TEST(Import, AFailedBuildOfAUserDatabaseCanBeRetried) {
         d.close();
     }
     t.Select(3, path);
-    EXPECT_EQ(EndsProgram([&] { RunImport(t.s, ColumnMapping{}); }), kExitFatal);  // no rows: no average
-    EXPECT_EQ(t.ui.messages.back().text, "Korvalin error handler:\n\rPosition:  31  Error:  94   Invalid use of Null");
+    EXPECT_EQ(FatalOf(RunImport(t.s, ColumnMapping{})).text,  // no rows: no average
+              "Korvalin error handler:\n\rPosition:  31  Error:  94   Invalid use of Null");
     EXPECT_EQ(test::Tables(path), std::vector<std::string>{"History1"});
 
     {
@@ -540,12 +531,10 @@ TEST(Import, AFileThatIsNoHistoryDatabaseChangesNothing) {
                                     t.dir.write("empty/History.mdb", ""), sqliteWithout}) {
         const std::string bytes = test::ReadAll(path);
         t.Select(3, path);
-        const size_t shown = t.ui.messages.size();
         const ImportSummary summary = RunImport(t.s, ColumnMapping{});
         EXPECT_FALSE(summary.completed) << path;
-        ASSERT_EQ(t.ui.messages.size(), shown + 1);
-        EXPECT_TRUE(t.ui.messages.back().text.starts_with(kNotAHistoryDatabaseText));
-        EXPECT_EQ(t.ui.messages.back().title, "Warning message.");
+        EXPECT_FALSE(summary.fatal) << path;
+        EXPECT_TRUE(summary.refusal.starts_with(kNotAHistoryDatabaseText)) << summary.refusal;
         EXPECT_EQ(test::ReadAll(path), bytes) << path;
     }
 }
@@ -568,12 +557,11 @@ TEST(Import, ALockedUserDatabaseFailsAsLockedNotAsNoHistoryDatabase) {
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     t.Select(3, path);
     try {
-        RunImport(t.s, ColumnMapping{});
-        ADD_FAILURE() << "the import of a locked database did not fail";
+        const ImportSummary summary = RunImport(t.s, ColumnMapping{});
+        ADD_FAILURE() << "the import of a locked database did not fail: " << summary.refusal;
     } catch (const DbError& e) {
         EXPECT_EQ(e.number(), db::SqliteErrorBase + SQLITE_BUSY) << e.description();
     }
-    for (const auto& m : t.ui.messages) EXPECT_FALSE(m.text.starts_with(kNotAHistoryDatabaseText)) << m.text;
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(test::ReadAll(path), bytes);
@@ -591,11 +579,9 @@ TEST(Import, AUserDatabaseNotNamedHistoryMdbIsRefused) {
         const std::string chosen = MakeUserDatabase(t.dir.file(name));
         const std::string chosenBytes = test::ReadAll(chosen), besidesBytes = test::ReadAll(besides);
         t.Select(3, chosen);
-        const size_t shown = t.ui.messages.size();
-        EXPECT_FALSE(RunImport(t.s, ColumnMapping{}).completed) << name;
-        ASSERT_EQ(t.ui.messages.size(), shown + 1) << name;
-        EXPECT_TRUE(t.ui.messages.back().text.starts_with(kImportDbNameText)) << t.ui.messages.back().text;
-        EXPECT_EQ(t.ui.messages.back().title, "Warning message.");
+        const ImportSummary summary = RunImport(t.s, ColumnMapping{});
+        EXPECT_FALSE(summary.completed) << name;
+        EXPECT_TRUE(summary.refusal.starts_with(kImportDbNameText)) << summary.refusal;
         EXPECT_EQ(test::ReadAll(chosen), chosenBytes) << name;
         EXPECT_EQ(test::ReadAll(besides), besidesBytes) << name;
     }
@@ -608,8 +594,9 @@ TEST(Import, ATextFileNamedHistoryMdbIsNotDeletedBeforeItIsRead) {
     const ColumnAnalysis a = AnalyzeImportFile(t.s, t.s.ImportPath);
     const auto mapping = AcceptColumnEntries({"2", "3", "4", "5"}, a.ColumnTypes, t.s.Regional);
     ASSERT_TRUE(mapping);
-    EXPECT_FALSE(RunImport(t.s, *mapping).completed);
-    EXPECT_TRUE(t.ui.messages.back().text.starts_with(kImportIsHistoryDbText));
+    const ImportSummary summary = RunImport(t.s, *mapping);
+    EXPECT_FALSE(summary.completed);
+    EXPECT_TRUE(summary.refusal.starts_with(kImportIsHistoryDbText)) << summary.refusal;
     EXPECT_EQ(test::ReadAll(path), test::QuoteLines(3, 5));
 }
 

@@ -141,3 +141,39 @@ TEST(WorkingMatrices, ColumnOperationsCoverTheMarginRows) {
 
 }  // namespace
 }  // namespace korvalin
+
+namespace korvalin {
+namespace {
+
+// A day text resolves to a DateNum of the history, or to the trading day a date stands
+// for (the first one after it for FROM, the last one before it for TO); a text that is
+// no day of any kind is told apart from a day outside the history.
+TEST(ResolveDay, DateNumsAndTradeDates) {
+    CalendarFixture f;
+    // Trading days 2024-01-02, 01-03, 01-05 (DateNum 1 to 3): the 4th is no trading day.
+    test::MakeHistoryDb(f.session.HistoryDbPath, {{"AAA", "2024-01-02", 10, 100},
+                                                  {"AAA", "2024-01-03", 11, 100},
+                                                  {"AAA", "2024-01-05", 12, 100}});
+    LoadCalendar(f.session);
+    const struct {
+        const char* text;
+        bool from;
+        long dateNum;
+        bool readable;
+    } cases[] = {
+        {"2", true, 2, true},              {"3", false, 3, true},
+        {"2024-01-03", true, 2, true},     {"1/3/2024", false, 2, true},
+        {"2024-01-04", true, 3, true},     {"2024-01-04", false, 2, true},
+        {"2023-12-01", false, 0, true},    {"2024-02-01", true, 0, true},
+        {"4", true, 0, false},             {"1/32/2024", true, 0, false},
+        {"", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        const ResolvedDay day = ResolveDay(f.session, c.text, c.from);
+        EXPECT_EQ(day.dateNum, c.dateNum) << c.text << (c.from ? " from" : " to");
+        EXPECT_EQ(day.readable, c.readable) << c.text << (c.from ? " from" : " to");
+    }
+}
+
+}  // namespace
+}  // namespace korvalin

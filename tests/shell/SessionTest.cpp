@@ -14,7 +14,6 @@
 namespace korvalin {
 namespace {
 
-using test::ProgramEnded;
 using test::ReadAll;
 using test::ScriptedUserInterface;
 using test::TempDir;
@@ -89,18 +88,26 @@ TEST(FatalError, TheReportShowsPositionNumberAndDescriptionAndEndsWithoutTheEndL
     Session s(ui, RegionalSettings{});
     StartSession(s, dir.path().string());
     s.ErrorPosition = 31;
-    bool after = false;
-    try {
-        RunGuarded(s, [&] { throw DbError(3021, "No current record."); });
-        after = true;
-    } catch (const ProgramEnded& end) {
-        EXPECT_EQ(end.status, kExitFatal);
-    }
-    EXPECT_FALSE(after);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, FatalErrorText(31, 3021, "No current record."));
+    EXPECT_FALSE(RunGuarded(s, [] {}));
+    const std::optional<FatalEnd> end = RunGuarded(s, [&] { throw DbError(3021, "No current record."); });
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->position, 31);
+    EXPECT_EQ(end->number, 3021);
+    EXPECT_EQ(end->text, FatalErrorText(31, 3021, "No current record."));
+    EXPECT_TRUE(end->errorReport);
+    EXPECT_TRUE(ui.messages.empty());  // the front end shows it
+    EndSession(s);                     // the log is closed already: no end line follows
+    EXPECT_EQ(Lines(ReadAll(dir.file("TorvaneLog.txt"))).size(), 1u);
+
+    // The front end's box: the report as a failure, an operation's own end as a message.
+    ShowFatalEnd(ui, *end);
+    ShowFatalEnd(ui, FatalEnd{31, 13, "x", "Own end", false});
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_TRUE(ui.messages[0].error);
     EXPECT_EQ(ui.messages[0].title, "Korvalin v2.0");
-    EXPECT_EQ(Lines(ReadAll(dir.file("TorvaneLog.txt"))).size(), 1u);  // no end line
+    EXPECT_FALSE(ui.messages[1].error);
+    EXPECT_EQ(ui.messages[1].text, "Own end");
+    EXPECT_EQ(ui.messages[1].title, "Korvalin v2.0");
 }
 
 TEST(FatalError, AnUnguardedFailureIsShownAndTheProgramGoesOn) {
@@ -113,35 +120,6 @@ TEST(FatalError, AnUnguardedFailureIsShownAndTheProgramGoesOn) {
     EXPECT_THROW(CheckedDivide(1.0, 0.0), ArithmeticError);
 }
 
-TEST(MainMenuChecks, WarningsBeforeASelection) {
-    ScriptedUserInterface ui;
-    Session s(ui, RegionalSettings{});
-    EXPECT_FALSE(CheckImportSelected(s));
-    EXPECT_FALSE(CheckHistoryForAnalysis(s));
-    EXPECT_FALSE(CheckHistorySelected(s));
-    ASSERT_EQ(ui.messages.size(), 3u);
-    EXPECT_EQ(ui.messages[0].text, "Select historical file(s) for importing first!");
-    EXPECT_EQ(ui.messages[1].text, "Select historical database for market analysis first!");
-    EXPECT_EQ(ui.messages[2].text, "Select historical database for stock market analysis first!");
-    for (const auto& m : ui.messages) EXPECT_EQ(m.title, "Warning message.");
-    s.ImportPath = "/data/a.txt";
-    s.HistoryDbFile = "History.mdb";
-    ui.messages.clear();
-    EXPECT_TRUE(CheckImportSelected(s));
-    EXPECT_TRUE(CheckHistoryForAnalysis(s));
-    EXPECT_TRUE(CheckHistorySelected(s));
-    EXPECT_TRUE(ui.messages.empty());
-}
-
-TEST(MainMenuChecks, FewerTradingDaysThanTheMinimumAreRefused) {
-    ScriptedUserInterface ui;
-    Session s(ui, RegionalSettings{});
-    EXPECT_FALSE(CheckTradingDays(s, 3, 6));  // 4 days
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Not enough trading days in the History.mdb (at least  5)");
-    EXPECT_TRUE(CheckTradingDays(s, 3, 7));  // 5 days
-    EXPECT_EQ(ui.messages.size(), 1u);
-}
 
 TEST(ChooseFileFilter, PairsOfDescriptionAndPattern) {
     const auto f = ParseFileFilter("EXE files (*.exe)|*.exe|Text (*.txt;*.csv)|*.txt;*.csv");

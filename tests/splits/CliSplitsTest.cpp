@@ -14,7 +14,6 @@ using test::CliRun;
 using test::RunCli;
 
 TEST(CliSplits, EditsEventsAndRunsTheCommandsWithTheirExitStatus) {
-    if (!test::CliAvailable()) GTEST_SKIP() << "run through ctest";
     test::SplitsTestSession t;
     std::vector<test::QuoteRow> rows;
     test::AddStock(rows, "AAA", {50, 25, 25}, {1000, 2000, 2000});

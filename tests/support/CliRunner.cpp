@@ -5,22 +5,39 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "Cli.h"
+#include "support/TempDir.h"
 
 namespace korvalin::test {
+
+CliRun RunCli(const std::vector<std::string>& args, bool withStandardError) {
+    TempDir program;
+    if (const char* data = std::getenv("KORVALIN_TEST_DATA")) {
+        std::error_code ec;
+        std::filesystem::create_symlink(std::filesystem::path(data) / "DemoHist.txt", program.path() / "DemoHist.txt",
+                                        ec);
+    }
+    return RunCliIn(program.path().string(), args, withStandardError);
+}
+
+CliRun RunCliIn(const std::string& programDir, const std::vector<std::string>& args, bool withStandardError) {
+    std::vector<std::string> argv = {"--locale", "C"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::ostringstream out, err;
+    const int status = cli::Run(argv, out, withStandardError ? out : err, programDir);
+    return {status, out.str()};
+}
 
 std::string CliPath() {
     const char* bin = std::getenv("KORVALIN_BIN_DIR");
     return std::string(bin ? bin : ".") + "/korvalin-cli";
 }
 
-bool CliAvailable() { return std::getenv("KORVALIN_BIN_DIR") != nullptr && ::access(CliPath().c_str(), X_OK) == 0; }
-
-CliRun RunCli(const std::vector<std::string>& args, bool withStandardError) {
-    return RunCliAt(CliPath(), args, withStandardError);
-}
-
-CliRun RunCliAt(const std::string& program, const std::vector<std::string>& args, bool withStandardError) {
-    std::vector<std::string> argv = {program, "--locale", "C"};
+CliRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
     for (auto& a : argv) raw.push_back(a.data());
@@ -31,12 +48,7 @@ CliRun RunCliAt(const std::string& program, const std::vector<std::string>& args
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(fds[1], STDOUT_FILENO);
-        if (withStandardError) {
-            ::dup2(fds[1], STDERR_FILENO);
-        } else {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, STDERR_FILENO);
-        }
+        ::dup2(fds[1], STDERR_FILENO);
         ::close(fds[0]);
         ::close(fds[1]);
         ::execv(program.c_str(), raw.data());

@@ -1,6 +1,6 @@
 #pragma once
-// Runs the built korvalin-cli (found through KORVALIN_BIN_DIR, which ctest sets) as a
-// separate process with the C locale, without a shell.
+// Runs korvalin-cli in-process (cli::Run) with the C locale and captured output, and the
+// built program itself as a separate process, without a shell.
 #include <string>
 #include <vector>
 
@@ -8,14 +8,17 @@ namespace korvalin::test {
 
 struct CliRun {
     int status;       // exit status; -1 when the program did not exit normally
-    std::string out;  // standard output, and standard error when asked for
+    std::string out;  // standard output, and standard error when asked for (in the order written)
 };
 
-// True when the tests run through ctest and the executable can be found.
-bool CliAvailable();
+// The command line in a program folder of its own (the log goes there; the demonstration
+// sample of the source tree lies there).
 CliRun RunCli(const std::vector<std::string>& args, bool withStandardError = false);
-// The built korvalin-cli, and RunCli with a copy of it elsewhere (another program folder).
+// The command line with the given program folder.
+CliRun RunCliIn(const std::string& programDir, const std::vector<std::string>& args, bool withStandardError = false);
+
+// The built korvalin-cli (found through KORVALIN_BIN_DIR, which ctest sets), run as a process.
 std::string CliPath();
-CliRun RunCliAt(const std::string& program, const std::vector<std::string>& args, bool withStandardError = false);
+CliRun RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace korvalin::test

@@ -1,6 +1,5 @@
 #pragma once
-// A user interface for tests: records every message, answers questions from queues and
-// turns the end of the program into an exception the test can catch.
+// A user interface for tests: records every message and answers questions from queues.
 #include <deque>
 #include <string>
 #include <vector>
@@ -8,11 +7,6 @@
 #include "shell/UserInterface.h"
 
 namespace korvalin::test {
-
-// Thrown by EndProgram; deliberately not a std::exception, so no handler of the program catches it.
-struct ProgramEnded {
-    int status;
-};
 
 class ScriptedUserInterface : public UserInterface {
 public:
@@ -44,7 +38,6 @@ public:
     void SetProgress(float value) override { progress.push_back(value); }
     void SetBusy(bool busy) override { this->busy = busy; }
     void ProcessEvents() override { ++eventsProcessed; }
-    [[noreturn]] void EndProgram(int status) override { throw ProgramEnded{status}; }
 
     std::vector<Message> messages;
     std::vector<std::string> prompts;

@@ -1,0 +1,189 @@
+#include "Cli.h"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CliCommands.h"
+#include "ConsoleUserInterface.h"
+#include "commands/Outcome.h"
+#include "import/HistorySchema.h"
+#include "shell/Failures.h"
+#include "shell/MainMenu.h"
+#include "shell/RegionalSettings.h"
+#include "shell/Session.h"
+
+namespace korvalin::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: korvalin-cli [--locale NAME] COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Analyses a stock market from daily quotes, as the Korvalin windows do.\n"
+    "\n"
+    "Commands:\n"
+    "  import PATH [--structure 1|2|3] [--columns SYMBOL,DATE,PRICE,VOLUME]\n"
+    "                      build History.mdb from a text file, a directory of text files\n"
+    "                      or a database holding a History1 table\n"
+    "  demo [FOLDER]       import and analyse the demonstration sample in FOLDER\n"
+    "  splits estimate|update|remove|list PATH\n"
+    "  splits set PATH SYMBOL DATE FACTOR | splits delete PATH SYMBOL DATE\n"
+    "                      estimate, apply, remove, list or edit the stock splits\n"
+    "  analyze PATH [--preset profit-demo|portfolio|market] [--display FROM:TO]\n"
+    "          [--analyze FROM:TO] [--correlation X] [--money-filter 1|2|3]\n"
+    "                      perform the stock market analysis\n"
+    "  verify PATH         verify the portfolio picking over moving windows\n"
+    "                      (not available yet)\n"
+    "\n"
+    "Options:\n"
+    "  --locale NAME       regional settings for numbers and dates (default: the system's)\n"
+    "  --help, --version\n"
+    "Each option is given at most once; after \"--\" every argument is taken as it is.\n"
+    "\n"
+    "Exit status: 0 done, 1 a warning or a refused input, 2 a fatal error.\n";
+
+bool LooksLikeOption(const std::string& arg) {
+    return arg.size() > 2 && arg.rfind("--", 0) == 0;
+}
+
+}  // namespace
+
+int NotAvailable(CliContext& ctx, const char* name) {
+    ctx.err << "korvalin-cli: the command '" << name << "' is not available yet.\n";
+    return kExitRefused;
+}
+
+int ShowOutcome(CliContext& ctx, const commands::Outcome& outcome) {
+    if (outcome.ended()) {
+        ShowFatalEnd(ctx.ui, *outcome.fatal);
+        return kExitFatal;
+    }
+    if (outcome.refused()) {
+        if (!outcome.warning.empty()) ShowWarning(ctx.session, outcome.warning);
+        return kExitRefused;
+    }
+    return kExitDone;
+}
+
+int TakeOption(std::ostream& err, const char* who, std::vector<std::string>& args, const std::string& name,
+               std::string& value) {
+    int taken = 0;
+    for (size_t i = 0; i < args.size() && args[i] != "--";) {
+        size_t width = 0;
+        if (args[i] == name) {
+            if (i + 1 >= args.size()) {
+                err << who << ": the option " << name << " needs a value\n";
+                return -1;
+            }
+            value = args[i + 1];
+            width = 2;
+        } else if (args[i].rfind(name + "=", 0) == 0) {
+            value = args[i].substr(name.size() + 1);
+            width = 1;
+        } else {
+            ++i;
+            continue;
+        }
+        if (taken++) {
+            err << who << ": the option " << name << " is given twice\n";
+            return -1;
+        }
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i + width));
+    }
+    return taken;
+}
+
+bool CheckArguments(std::ostream& err, const char* who, std::vector<std::string>& args, size_t least, size_t most,
+                    const char* missing) {
+    for (auto a = args.begin(); a != args.end(); ++a) {
+        if (*a == "--") {
+            args.erase(a);
+            break;
+        }
+        if (LooksLikeOption(*a)) {
+            err << who << ": unknown option '" << *a << "'\n";
+            return false;
+        }
+    }
+    if (args.size() < least) {
+        err << who << ": " << missing << " missing\n";
+        return false;
+    }
+    if (args.size() > most) {
+        err << who << ": unexpected argument '" << args[most] << "'\n";
+        return false;
+    }
+    // The one argument of a command is a path; empty (a script's unset variable) it would
+    // be reported as a file or folder with no name.
+    if (most == 1 && !args.empty() && args[0].empty()) {
+        err << who << ": " << missing << " is empty\n";
+        return false;
+    }
+    return true;
+}
+
+std::string HistoryDbOf(const std::string& given) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(given, ec))
+        return (std::filesystem::path(given) / history::kHistoryDbFile).string();
+    return given;
+}
+
+int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, const std::string& programDir,
+        bool terminal) {
+    std::string localeName;
+    const int haveLocale = TakeOption(err, "korvalin-cli", args, "--locale", localeName);
+    if (haveLocale < 0) return kExitRefused;
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        (args.empty() ? err : out) << kUsage;
+        return args.empty() ? kExitRefused : kExitDone;
+    }
+    if (args[0] == "--version") {
+        out << "korvalin-cli " << KORVALIN_VERSION << '\n';
+        return kExitDone;
+    }
+    RegionalSettings regional = RegionalSettings::System();
+    if (haveLocale > 0) {
+        const auto named = RegionalSettings::Named(localeName);
+        if (!named) {
+            err << "korvalin-cli: unknown locale '" << localeName << "'\n";
+            return kExitRefused;
+        }
+        regional = *named;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+
+    using Handler = int (*)(CliContext&);
+    const std::vector<std::pair<std::string, Handler>> handlers = {
+        {"import", RunImportCommand},   {"demo", RunDemoCommand},     {"splits", RunSplitsCommand},
+        {"analyze", RunAnalyzeCommand}, {"verify", RunVerifyCommand},
+    };
+    Handler handler = nullptr;
+    for (const auto& [name, h] : handlers)
+        if (name == command) handler = h;
+    if (!handler) {
+        err << "korvalin-cli: unknown command '" << command << "' (see korvalin-cli --help)\n";
+        return kExitRefused;
+    }
+
+    ConsoleUserInterface ui(out, err, terminal);
+    Session session(ui, regional);
+    int status = kExitDone;
+    const bool ok = RunUnguarded(session, [&] {
+        StartSession(session, programDir);
+        CliContext ctx{session, ui, args, out, err};
+        status = handler(ctx);
+    });
+    if (!ok) status = kExitFatal;
+    if (status == kExitDone && ui.warnings() > 0) status = kExitRefused;
+    // The end line of the log can fail too (a full disk); that is reported, not a crash.
+    // After a fatal end the log is closed already and takes no end line.
+    if (!RunUnguarded(session, [&] { EndSession(session); })) status = kExitFatal;
+    out.flush();
+    return status;
+}
+
+}  // namespace korvalin::cli

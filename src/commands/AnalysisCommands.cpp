@@ -1,0 +1,55 @@
+#include "commands/AnalysisCommands.h"
+
+#include "analysis/AnalyzeMarket.h"
+#include "commands/SelectionCommands.h"
+#include "setup/Calendar.h"
+#include "setup/ProcessingParameters.h"
+#include "setup/WorkingMatrices.h"
+#include "shell/Session.h"
+
+namespace korvalin::commands {
+
+const char* MoneyFilterCaption(int filter) {
+    return kMoneyFilterCaptions[filter >= 1 && filter <= 3 ? filter : 1];
+}
+
+AnalysisPreparation PrepareAnalysis(Session& s) {
+    AnalysisPreparation preparation;
+    if (const Outcome selected = CheckHistoryForAnalysis(s); !selected.done()) {
+        preparation.Take(selected);
+        return preparation;
+    }
+    LoadCalendar(s);
+    const TradingCalendar& c = s.Analysis.Calendar;
+    preparation.calendar = c;
+    if (c.HistoryEmpty)
+        preparation.Refuse(kEmptyHistoryText);
+    else
+        preparation.Take(CheckTradingDays(s, c.lowerDateNum, c.upperDateNum));
+    return preparation;
+}
+
+AnalysisRun RunAnalysis(Session& s, const AnalysisRequest& request) {
+    AnalysisRun run;
+    if (request.chosenOnCalendar) {
+        // The history may have been replaced or another one selected meanwhile: its
+        // calendar is read again and must be the one the days were chosen on.
+        bool unchanged = s.HistoryDbPath == request.chosenOnHistoryDbPath;
+        if (unchanged) {
+            LoadCalendar(s);
+            unchanged = s.Analysis.Calendar == *request.chosenOnCalendar;
+        }
+        if (!unchanged) {
+            run.Refuse(kHistoryChangedText);
+            return run;
+        }
+    }
+    request.parameters.StoreWindows(s);
+    if (request.starting) request.starting();
+    AllocateMatrices(s.Analysis.Matrices, s.Analysis.Calendar.HistorySymbolCount, s.Analysis.Windows.DayCount);
+    if (auto fatal = AnalyzeMarket(s)) run.End(std::move(*fatal));
+    run.stockCount = s.Analysis.Matrices.StockCount;
+    return run;
+}
+
+}  // namespace korvalin::commands

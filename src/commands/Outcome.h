@@ -1,0 +1,53 @@
+#pragma once
+// How a command ended, for the front end to show: done (with the command's figures),
+// refused (with the warning to show, or none when the front end words the refusal itself),
+// or a fatal end (the report to show before the program ends with exit status 2).
+//
+// A command never shows its refusal or its fatal end: the front end does, so that the
+// windows show the same box a console prints, and the program ends where the event loop
+// or main() can end it.
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "shell/Failures.h"
+
+namespace korvalin::commands {
+
+enum class Status { Done, Refused, Fatal };
+
+struct Outcome {
+    Status status = Status::Done;
+    // Refused: the text of the warning box ("Warning message."); empty when the refusal has
+    // no box of its own (an entry or a path the front end gathered, which it words itself).
+    std::string warning;
+    std::optional<FatalEnd> fatal;  // set exactly when the status is Fatal
+
+    bool done() const { return status == Status::Done; }
+    bool refused() const { return status == Status::Refused; }
+    bool ended() const { return status == Status::Fatal; }
+
+    // Turns this outcome into a refusal or a fatal end (the figures stay as they are).
+    void Refuse(std::string warningText = {}) {
+        status = Status::Refused;
+        warning = std::move(warningText);
+    }
+    void End(FatalEnd end) {
+        status = Status::Fatal;
+        fatal = std::move(end);
+    }
+    // Takes over the status of another outcome (a step of this command that did not end done).
+    void Take(const Outcome& other) {
+        status = other.status;
+        warning = other.warning;
+        fatal = other.fatal;
+    }
+};
+
+inline Outcome Refused(std::string warningText = {}) {
+    Outcome o;
+    o.Refuse(std::move(warningText));
+    return o;
+}
+
+}  // namespace korvalin::commands

@@ -1,0 +1,60 @@
+#include "commands/SplitsCommands.h"
+
+#include "shell/Session.h"
+#include "splits/SplitCoefficients.h"
+#include "splits/SplitsEventsEdit.h"
+
+namespace korvalin::commands {
+
+std::string NoSplitEventText(const std::string& symbol, const std::string& date) {
+    return "No split event of " + symbol + " on " + date + " in SplitsEvents.";
+}
+
+SplitsEstimate EstimateSplits(Session& s, const SplitsRequest& request) {
+    SplitsEstimate outcome;
+    outcome.figures = splits::EstimateSplits(s, request.historyDbPath);
+    s.ui.Beep();
+    return outcome;
+}
+
+SplitsUpdate UpdateSplits(Session& s, const SplitsRequest& request) {
+    SplitsUpdate outcome;
+    outcome.rows = splits::UpdateSplitsCoefficients(s, request.historyDbPath);
+    s.ui.Beep();
+    return outcome;
+}
+
+Outcome RemoveSplits(Session& s, const SplitsRequest& request) {
+    splits::RemoveSplitsCoefficients(s, request.historyDbPath);
+    s.ui.Beep();
+    return {};
+}
+
+SplitsList ListSplits(Session& s, const SplitsRequest& request) {
+    SplitsList outcome;
+    splits::BuildSplitsList(s, request.historyDbPath);
+    outcome.text = s.SplitsListText;
+    return outcome;
+}
+
+SplitsEventEdit SetSplitsEvent(Session& s, const SplitsEventRequest& request) {
+    SplitsEventEdit outcome;
+    const auto r =
+        splits::SetSplitsEvent(request.historyDbPath, request.symbol, request.date, request.factor, s.Regional);
+    if (r.refused) outcome.Refuse(r.message);
+    outcome.rows = r.rows;
+    return outcome;
+}
+
+SplitsEventEdit DeleteSplitsEvent(Session& s, const SplitsEventRequest& request) {
+    SplitsEventEdit outcome;
+    const auto r = splits::DeleteSplitsEvent(request.historyDbPath, request.symbol, request.date, s.Regional);
+    if (r.refused)
+        outcome.Refuse(r.message);
+    else if (r.rows == 0)
+        outcome.Refuse(NoSplitEventText(request.symbol, request.date));
+    outcome.rows = r.rows;
+    return outcome;
+}
+
+}  // namespace korvalin::commands
