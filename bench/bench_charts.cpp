@@ -1,7 +1,6 @@
 // Paints and saves chart bitmaps of 252 displayed days: the time per bitmap and its bytes.
 // bench_charts [--bitmaps 300]
 #include <QGuiApplication>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,7 +43,8 @@ int main(int argc, char** argv) {
     for (int b = 0; b < bitmaps; ++b) {
         for (int r = 1; r <= kDays; ++r) {
             s.Analysis.Matrices.SeriesMatrix(r, 1) = static_cast<float>(100.0 + 20.0 * std::sin(0.05 * r + b));
-            s.Analysis.Matrices.SeriesMatrix(r, 2) = static_cast<float>(100.0 + 60.0 * std::cos(0.11 * r * (1 + b % 3)));
+            s.Analysis.Matrices.SeriesMatrix(r, 2) =
+                static_cast<float>(100.0 + 60.0 * std::cos(0.11 * r * (1 + b % 3)));
         }
         const std::string name = "TrendGroup " + std::to_string(b + 1);
         SaveChartBitmap(s, canvas, name);
@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     }
     const double seconds = bench::Seconds(start);
     std::printf("charts: %d bitmaps of %ld days, %.3f ms per bitmap, %.0f bytes per bitmap, font %s\n", bitmaps, kDays,
-                1000.0 * seconds / bitmaps, static_cast<double>(bytes) / bitmaps, canvas.FontFamily().toStdString().c_str());
+                1000.0 * seconds / bitmaps, static_cast<double>(bytes) / bitmaps,
+                canvas.FontFamily().toStdString().c_str());
     if (!std::getenv("KORVALIN_BENCH_KEEP")) std::filesystem::remove_all(dir);
     return 0;
 }
