@@ -1,0 +1,28 @@
+#pragma once
+// The chart series tables (the average relative price and volume of each list of stocks
+// per day) and the walk that paints one bitmap per list of such a table.
+#include <string>
+
+namespace korvalin {
+
+struct Session;
+
+// Creates TGroupSeries (one row per group and day: the means of RelPrice and RelVolume of
+// Relative over the group's stocks, with the group's ChartName) and GroupItemsCount (the
+// Groups rows per GroupNum and GroupItemCount) in Results.mdb. ErrorPosition 2.
+void BuildTGroupSeries(Session& s);
+
+// Creates CategorySeries: one row per money-volume category (Q23, CategoryName) and day
+// with the means over every stock of QualityNew in it. ErrorPosition 3.
+void BuildCategorySeries(Session& s);
+
+// Paints one bitmap per key value of the chart series table `tableName` (names of the
+// program's own tables; letter case does not matter), walking its rows in the order of
+// `keyColumn` and DateNum: a row counts only when its DateNum lies in the displayed
+// window, so a list starts with its first row inside it; a row with an empty or null key
+// is ignored. A table of one row or none paints nothing. SeriesMatrix columns 1 and 2
+// receive each list's price and volume (columns 1 to 10 cleared before every list).
+// ErrorPosition 7; needs a QGuiApplication when there is something to paint.
+void PaintSeriesCharts(Session& s, const std::string& tableName, const std::string& keyColumn);
+
+}  // namespace korvalin
