@@ -101,7 +101,7 @@ void AnalyzeMarketSteps(Session& s) {
     BuildTrendBasis(s, w, run.TrendBasisColumn, run.TrendTermCount);
 
     PrepareResultsFolder(run.ResultsDir);
-    CreateEmptyDatabase(s.ResultsDbPath);
+    CreateEmptyDatabase(run.ResultsDbPath);
 
     const RelativePass relative = BuildRelativeAndQuality(s, run);
     LoadRelativeSeries(s, run, results::kRelPrice, &relative);
