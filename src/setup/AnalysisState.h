@@ -1,7 +1,8 @@
 #pragma once
-// The analysis values every analysis step shares: the trading-day calendar of the
-// history, the window values, the parameters chosen in the dialog and the working
-// matrices. One instance lives in the Session.
+// The analysis values of the session: the trading-day calendar of the history, the window
+// values, the parameters chosen in the dialog and the working matrices. One instance lives
+// in the Session. A run reads them once into its request and hands what one step finds to
+// the next itself; nothing here belongs to a single step.
 #include <cstddef>
 #include <string>
 #include <vector>
