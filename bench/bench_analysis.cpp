@@ -23,8 +23,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "analysis/AnalysisRequest.h"
 #include "analysis/AnalyzeMarket.h"
 #include "analysis/RelativeQuality.h"
+#include "analysis/ResultsSchema.h"
 #include "analysis/TrendApproximation.h"
 #include "db/Database.h"
 #include "import/ColumnAnalysis.h"
@@ -97,24 +99,23 @@ int RunOne(const std::string& work, const std::string& name) {
 
     start = std::chrono::steady_clock::now();
     AllocateMatrices(s.Analysis.Matrices, s.Analysis.Calendar.HistorySymbolCount, w.DayCount);
-    const TrendParameters trend = ChooseTrendParameters(w.AnalyzeTo - w.AnalyzeFrom + 1);
-    s.Analysis.TrendTolerance = trend.tolerance;
-    BuildTrendBasis(s, kTrendBasisColumn, trend.termCount);
-    PrepareResultsFolder(s.ResultsDir);
-    CreateEmptyDatabase(s.ResultsDbPath);
+    const AnalysisRequest run = CaptureAnalysisRequest(s);
+    BuildTrendBasis(s, run.Windows, run.TrendBasisColumn, run.TrendTermCount);
+    PrepareResultsFolder(run.ResultsDir);
+    CreateEmptyDatabase(run.ResultsDbPath);
     const double setup = Seconds(start);
 
     start = std::chrono::steady_clock::now();
-    BuildRelativeAndQuality(s);
+    const RelativePass pass = BuildRelativeAndQuality(s, run);
     const double build = Seconds(start);
     start = std::chrono::steady_clock::now();
-    LoadRelativeSeries(s, kRelPriceColumn);
+    LoadRelativeSeries(s, run, results::kRelPrice, &pass);
     const double loadRelative = Seconds(start);
     start = std::chrono::steady_clock::now();
-    LoadQualityMatrix(s);
+    LoadQualityMatrix(s, run);
     const double loadQuality = Seconds(start);
     start = std::chrono::steady_clock::now();
-    ReplaceSeriesByTrend(s, s.Analysis.TrendTolerance, 1);
+    ReplaceSeriesByTrend(s, run.Windows, run.TrendTolerance, 1);
     const double trendFits = Seconds(start);
 
     const WorkingMatrices& m = s.Analysis.Matrices;

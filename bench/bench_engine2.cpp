@@ -24,6 +24,7 @@
 #include "BenchSupport.h"
 #include "analysis/AnalyzeMarket.h"
 #include "analysis/Correlations.h"
+#include "analysis/ResultsSchema.h"
 #include "analysis/TrendApproximation.h"
 #include "analysis/TrendGroups.h"
 #include "db/Database.h"
@@ -70,7 +71,8 @@ void TimeCorrelationsAndGroups(Session& s, float limit, const std::string& label
     db::Database::Create(s.ResultsDbPath, {.journal = false}).close();
 
     auto start = Clock::now();
-    const CorrelationRows rows = BuildCorrelations(s, s.ResultsDbPath, "Correlations", limit);
+    const CorrelationRows rows =
+        BuildCorrelations(s, s.Analysis.Windows, s.ResultsDbPath, results::kCorrelations, limit);
     const double correlations = Seconds(start);
     start = Clock::now();
     BuildTrendGroups(s, s.ResultsDbPath, rows);
@@ -118,8 +120,8 @@ int RunSynthetic(int stocks, int days, float limit) {
         }
     }
     const int terms = std::min(50, static_cast<int>(std::nearbyint(days / 5.0)));
-    BuildTrendBasis(s, kTrendBasisColumn, terms);
-    ReplaceSeriesByTrend(s, 0.0002f, 1);
+    BuildTrendBasis(s, w, kTrendBasisColumn, terms);
+    ReplaceSeriesByTrend(s, w, 0.0002f, 1);
     TimeCorrelationsAndGroups(s, limit, "synthetic " + std::to_string(stocks) + " stocks x " + std::to_string(days) + " days,");
     return 0;
 }

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "analysis/AnalysisRequest.h"
 #include "analysis/Categories.h"
 #include "analysis/Correlations.h"
 #include "analysis/GroupStatistics.h"
 #include "analysis/PortfolioSelection.h"
 #include "analysis/RelativeQuality.h"
+#include "analysis/ResultsSchema.h"
 #include "analysis/TrendApproximation.h"
 #include "analysis/TrendGroups.h"
 #include "db/Database.h"
@@ -28,6 +30,13 @@ namespace {
 
 constexpr int kMostTrendTerms = 50;
 constexpr float kLongWindowTolerance = 0.0002f;
+
+// The levels of the three finer categorisations (money volume, distance below the highest
+// and above the lowest price).
+constexpr int kFineCategoryLevels = 3;
+// The work column through which each stock's trend is fitted.
+constexpr int kTrendScratchColumn = 1;
+constexpr const char* kPortfolioNumbers[] = {"1", "2", "3"};
 
 }  // namespace
 
@@ -73,65 +82,61 @@ std::optional<FatalEnd> AnalyzeMarket(Session& s) {
 }
 
 void AnalyzeMarketSteps(Session& s) {
+    // Everything the run depends on is taken from the session here, once.
+    const AnalysisRequest run = CaptureAnalysisRequest(s);
+    const AnalysisWindows& w = run.Windows;
     AnalysisState& a = s.Analysis;
     ProgressReset(s);
     // A quote is stored only in a row below DayCapacity; a longer displayed window would
     // lose its last days and read past the columns. Failing before the results folder is
     // touched keeps the earlier results.
-    if (a.Windows.DayCount >= a.Matrices.DayCapacity)
+    if (w.DayCount >= a.Matrices.DayCapacity)
         throw Error(err::SubscriptOutOfRange, StandardErrorDescription(err::SubscriptOutOfRange) + " (" +
-                                                  std::to_string(a.Windows.DayCount) + " displayed trading days, at most " +
+                                                  std::to_string(w.DayCount) + " displayed trading days, at most " +
                                                   std::to_string(std::max(a.Matrices.DayCapacity - 1, 0)) + ")");
 
-    const TrendParameters trend = ChooseTrendParameters(a.Windows.AnalyzeTo - a.Windows.AnalyzeFrom + 1);
-    a.TrendTermCount = trend.termCount;
-    a.TrendTolerance = trend.tolerance;
-    BuildTrendBasis(s, kTrendBasisColumn, a.TrendTermCount);
+    // The trend parameters stay in the session after the run.
+    a.TrendTermCount = run.TrendTermCount;
+    a.TrendTolerance = run.TrendTolerance;
+    BuildTrendBasis(s, w, run.TrendBasisColumn, run.TrendTermCount);
 
-    PrepareResultsFolder(s.ResultsDir);
-    CreateEmptyDatabase(s.ResultsDbPath);
+    PrepareResultsFolder(run.ResultsDir);
+    CreateEmptyDatabase(run.ResultsDbPath);
 
-    BuildRelativeAndQuality(s);
-    LoadRelativeSeries(s, kRelPriceColumn);
-    LoadQualityMatrix(s);
+    const RelativePass relative = BuildRelativeAndQuality(s, run);
+    LoadRelativeSeries(s, run, results::kRelPrice, &relative);
+    LoadQualityMatrix(s, run);
     ProgressReset(s);
 
     // Money-volume categories, the filters and the membership flags.
     if (a.Matrices.StockCount > 0) {
         const int levels = MoneyCategoryLevels(a.Matrices.StockCount);
-        const CategoryIntervals money = SplitIntoCategories(a.Matrices, 6, 23, levels);
-        WriteIntervalsTable(s, money, "DVintervals", "AverageDayMoney", "0.");
+        const CategoryIntervals money =
+            SplitIntoCategories(a.Matrices, kQualityDayMoneyRow, kQualityMoneyCategoryRow, levels);
+        WriteIntervalsTable(s, run, money, results::kDVintervals, kIntervalsVariable, kIntervalsNumberFormat);
     }
-    SplitIntoCategories(a.Matrices, 6, 20, 3);
-    SplitIntoCategories(a.Matrices, 9, 21, 3);
-    SplitIntoCategories(a.Matrices, 10, 22, 3);
+    SplitIntoCategories(a.Matrices, kQualityDayMoneyRow, kQualityFineMoneyRow, kFineCategoryLevels);
+    SplitIntoCategories(a.Matrices, kQualityBelowHighRow, kQualityBelowHighCategoryRow, kFineCategoryLevels);
+    SplitIntoCategories(a.Matrices, kQualityAboveLowRow, kQualityAboveLowCategoryRow, kFineCategoryLevels);
     ProgressReset(s);
-    WriteQualityNew(s);
-    ApplyMoneyFilter(s);
+    WriteQualityNew(s, run);
+    ApplyMoneyFilter(s, run);
 
     // Trend groups; a negative correlation limit disables them.
-    if (a.CorrelationLimit >= 0.0f) {
-        ReplaceSeriesByTrend(s, a.TrendTolerance, 1);
-        const CorrelationRows correlations = BuildCorrelations(s, s.ResultsDbPath, "Correlations", a.CorrelationLimit);
-        BuildTrendGroups(s, s.ResultsDbPath, correlations);
-        BuildTgroupAnalysis(s);
-        // BuildTGroupSeries(s);
-        // PaintSeriesCharts(s, "TgroupSeries", "ChartName");
+    if (run.CorrelationLimit >= 0.0f) {
+        ReplaceSeriesByTrend(s, w, run.TrendTolerance, kTrendScratchColumn);
+        const CorrelationRows correlations =
+            BuildCorrelations(s, w, run.ResultsDbPath, results::kCorrelations, run.CorrelationLimit);
+        BuildTrendGroups(s, run.ResultsDbPath, correlations);
+        BuildTgroupAnalysis(s, run);
     }
 
-    // Categories: statistics and charts.
-    BuildCategoryAnalysis(s);
-    // BuildCategorySeries(s);
-    // PaintSeriesCharts(s, "CategorySeries", "CategoryName");
+    BuildCategoryAnalysis(s, run);
 
-    // The three portfolios.
-    for (const char* n : {"1", "2", "3"}) {
-        SelectPortfolio(s, n);
-        BuildPortfolioAnalysis(s, n);
-        // PaintSeriesCharts(s, std::string("Portfolio") + n + "Serie", "ChartName");
+    for (const char* n : kPortfolioNumbers) {
+        SelectPortfolio(s, run, n, &relative.Rows);
+        BuildPortfolioAnalysis(s, run, n);
     }
-
-    // WriteResultsReport(s);
 
     s.ui.ProcessEvents();
     ProgressEnd(s);

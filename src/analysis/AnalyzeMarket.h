@@ -38,6 +38,8 @@ std::optional<FatalEnd> RunAnalysis(Session& s);
 std::optional<FatalEnd> AnalyzeMarket(Session& s);
 
 // The driver's steps without the guard, for callers that guard themselves (and tests).
+// Captures the run's request from the session at its start and hands each step what it
+// needs, and each step's outcome to the steps after it.
 void AnalyzeMarketSteps(Session& s);
 
 }  // namespace korvalin

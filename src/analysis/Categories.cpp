@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "analysis/AnalysisRequest.h"
+#include "analysis/ResultsSchema.h"
 #include "db/Database.h"
 #include "shell/Errors.h"
 #include "shell/Format.h"
@@ -30,7 +32,9 @@ std::string FormatPattern(double x, const std::string& pattern, const RegionalSe
     return FormatFixed(x, static_cast<int>(pattern.size()) - 2, rs);
 }
 
-db::Database OpenResults(Session& s) { return db::Database::Open(s.ResultsDbPath, {.journal = false}); }
+db::Database OpenResults(const AnalysisRequest& run) {
+    return db::Database::Open(run.ResultsDbPath, {.journal = false});
+}
 
 }  // namespace
 
@@ -89,12 +93,12 @@ CategoryIntervals SplitIntoCategories(WorkingMatrices& m, int sourceRow, int tar
     return ci;
 }
 
-void WriteIntervalsTable(Session& s, const CategoryIntervals& intervals, const std::string& tableName,
-                         const std::string& variableName, const std::string& numberFormat) {
+void WriteIntervalsTable(Session& s, const AnalysisRequest& run, const CategoryIntervals& intervals,
+                         const std::string& tableName, const std::string& variableName,
+                         const std::string& numberFormat) {
     s.ErrorPosition = kIntervalsPosition;
-    db::Database db = OpenResults(s);
-    db.execute("CREATE TABLE " + db::QuoteName(tableName) + "(IntervalNum INTEGER, LimitHigh Single, " +
-               " LimitLow  Single, IntervalString TEXT ); ");
+    db::Database db = OpenResults(run);
+    db.execute(results::CreateIntervalsSql(db::QuoteName(tableName)));
     auto format = [&](float x) { return FormatPattern(x, numberFormat, s.Regional); };
     db::TableCursor table(db, tableName);
     const int count = intervals.IntervalCount;
@@ -118,25 +122,20 @@ std::string CategoryNameOf(float category) {
     return kCategoryPrefix + std::to_string(static_cast<long>(category));
 }
 
-void WriteQualityNew(Session& s) {
+void WriteQualityNew(Session& s, const AnalysisRequest& run) {
     s.ErrorPosition = kQualityNewPosition;
     const WorkingMatrices& m = s.Analysis.Matrices;
-    db::Database db = OpenResults(s);
-    db.execute(std::string("CREATE TABLE QualityNew(Symbol TEXT, SymbolNum Integer, ") + " CategoryName TEXT, " +
-               " Q1 SINGLE, Q2 SINGLE, Q3 SINGLE, Q4 SINGLE, Q5 SINGLE, " +
-               " Q6 SINGLE, Q7 SINGLE, Q8 SINGLE, Q9 SINGLE, Q10 SINGLE, " +
-               " Q11 SINGLE, Q12 SINGLE, Q13 SINGLE, Q14 SINGLE, Q15 SINGLE, " +
-               " Q16 SINGLE, Q17 SINGLE, Q18 SINGLE, Q19 SINGLE, Q20 SINGLE, " +
-               " Q21 SINGLE, Q22 SINGLE, Q23 SINGLE, Q24 SINGLE, Q25 SINGLE, " +
-               " Q26 SINGLE, Q27 SINGLE, Q28 SINGLE, Q29 SINGLE, Q30 SINGLE); ");
-    db::TableCursor table(db, kQualityNewTable);
+    db::Database db = OpenResults(run);
+    db.execute(results::kCreateQualityNew);
+    db::TableCursor table(db, results::kQualityNew);
     for (int stock = 1; stock <= m.StockCount; ++stock) {
         const int column = m.StockColumnBase + stock;
         table.addNew();
         table.setField(0, std::string_view(m.SymbolNames[column]));
         table.setField(1, static_cast<double>(stock));
         table.setField(2, std::string_view(CategoryNameOf(m.QualityMatrix(kQualityMoneyCategoryRow, column))));
-        for (int k = 1; k <= kQualityRows; ++k) table.setField(2 + k, static_cast<double>(m.QualityMatrix(k, column)));
+        for (int k = 1; k <= kQualityRows; ++k)
+            table.setField(results::kQualityNewFirstQ - 1 + k, static_cast<double>(m.QualityMatrix(k, column)));
         table.update();
     }
     db.close();
@@ -151,16 +150,16 @@ double MarketAverageDayMoney(const WorkingMatrices& m) {
     return sum / static_cast<double>(m.StockCount);
 }
 
-void ApplyMoneyFilter(Session& s) {
+void ApplyMoneyFilter(Session& s, const AnalysisRequest& run) {
     WorkingMatrices& m = s.Analysis.Matrices;
     const float average = static_cast<float>(MarketAverageDayMoney(m));
     for (int stock = 1; stock <= m.StockCount; ++stock) {
         const int column = m.StockColumnBase + stock;
         const float dayMoney = m.QualityMatrix(kQualityDayMoneyRow, column);
         short flag = kFlagCandidate;
-        if (m.QualityMatrix(1, column) == 0.0f) flag = kFlagSleeping;
-        if (s.MoneyFilter == kFilterAboveAverage && average > dayMoney) flag = kFlagExcluded;
-        if (s.MoneyFilter == kFilterBelowAverage && average <= dayMoney) flag = kFlagExcluded;
+        if (m.QualityMatrix(kQualityTrendTermsRow, column) == 0.0f) flag = kFlagSleeping;
+        if (run.MoneyFilter == kFilterAboveAverage && average > dayMoney) flag = kFlagExcluded;
+        if (run.MoneyFilter == kFilterBelowAverage && average <= dayMoney) flag = kFlagExcluded;
         m.StockFlags[column] = flag;
     }
 }

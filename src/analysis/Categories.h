@@ -8,6 +8,7 @@ namespace korvalin {
 
 struct Session;
 struct WorkingMatrices;
+struct AnalysisRequest;
 
 // The upper sentinel limit of the first interval, e^40 in single precision; the lower one
 // is its negative. Only values at or beyond them fall into no interval (category 0).
@@ -35,31 +36,32 @@ float MeanInInterval(const WorkingMatrices& m, int row, float upper, float lower
 // matching interval wins, 0 = none) in row `targetRow`. Returns the intervals.
 CategoryIntervals SplitIntoCategories(WorkingMatrices& m, int sourceRow, int targetRow, int levels);
 
-// Creates table `tableName` in Results.mdb with one row per interval and its readable
-// condition, the numbers written with `numberFormat` (only "0." is used).
-void WriteIntervalsTable(Session& s, const CategoryIntervals& intervals, const std::string& tableName,
-                         const std::string& variableName, const std::string& numberFormat);
+// Creates table `tableName` in the request's Results.mdb with one row per interval and its
+// readable condition, the numbers written with `numberFormat` (only "0." is used).
+void WriteIntervalsTable(Session& s, const AnalysisRequest& run, const CategoryIntervals& intervals,
+                         const std::string& tableName, const std::string& variableName,
+                         const std::string& numberFormat);
 
-// Creates QualityNew in Results.mdb: every stock with its number, category name and Q1..Q30.
-void WriteQualityNew(Session& s);
+// Creates QualityNew in the request's Results.mdb: every stock with its number, category
+// name and Q1..Q30.
+void WriteQualityNew(Session& s, const AnalysisRequest& run);
 
 // Mean Q6 of all stocks, summed in double; 0 for an empty market.
 double MarketAverageDayMoney(const WorkingMatrices& m);
 
 // Sets StockFlags of every stock: 0 candidate, -2 sleeping (Q1 = 0), -4 failing the
-// session's money-volume filter (2: Q6 below the market average, 3: Q6 at or above it).
-void ApplyMoneyFilter(Session& s);
+// request's money-volume filter (2: Q6 below the market average, 3: Q6 at or above it).
+void ApplyMoneyFilter(Session& s, const AnalysisRequest& run);
 
 // "Category" followed by the category number (Category3).
 std::string CategoryNameOf(float category);
 
-// Table and column names the later steps refer to.
-inline constexpr const char* kQualityNewTable = "QualityNew";
-inline constexpr const char* kIntervalsTable = "DVintervals";
+// The variable the money-volume intervals table names in its conditions, and its number pattern.
 inline constexpr const char* kIntervalsVariable = "AverageDayMoney";
 inline constexpr const char* kIntervalsNumberFormat = "0.";
 
-// Quality rows used by the categorisations.
+// Quality rows used by the categorisations and the filter.
+inline constexpr int kQualityTrendTermsRow = 1;   // Q1
 inline constexpr int kQualityDayMoneyRow = 6;     // Q6
 inline constexpr int kQualityBelowHighRow = 9;    // Q9
 inline constexpr int kQualityAboveLowRow = 10;    // Q10

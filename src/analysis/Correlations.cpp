@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/ResultsSchema.h"
 #include "db/Database.h"
 #include "shell/Progress.h"
 #include "shell/Session.h"
@@ -198,14 +199,13 @@ void AppendCorrelationRows(db::Database& db, const std::string& tableName, const
                kRowSourceName);
 }
 
-CorrelationRows BuildCorrelations(Session& s, const std::string& databasePath, const std::string& tableName,
-                                  float limit) {
+CorrelationRows BuildCorrelations(Session& s, const AnalysisWindows& w, const std::string& databasePath,
+                                  const std::string& tableName, float limit) {
     const WorkingMatrices& m = s.Analysis.Matrices;
-    const AnalysisWindows& w = s.Analysis.Windows;
     ProgressBegin(s, m.StockCount);
     s.ErrorPosition = kCorrelationsPosition;
     db::Database db = db::Database::Open(databasePath, {.journal = false});
-    db.execute(" CREATE TABLE " + db::QuoteName(tableName) + "(Stock1 SHORT, Stock2 SHORT, Correlation SINGLE); ");
+    db.execute(results::CreateCorrelationsSql(db::QuoteName(tableName)));
 
     // The candidates, and their analysed rows copied day by day, so that the cross sums of
     // one stock with all later ones run over contiguous memory.

@@ -8,6 +8,7 @@ namespace db {
 class Database;
 }
 struct Session;
+struct AnalysisWindows;
 class FloatMatrix;
 
 // One row of the correlation table: two stock numbers and their coefficient.
@@ -32,14 +33,13 @@ float CorrelationCoefficient(const FloatMatrix& series, int column1, int column2
 
 // Creates table `tableName` (Stock1 SHORT, Stock2 SHORT, Correlation SINGLE) in the
 // database at `databasePath` and stores every pair of candidate stocks (StockFlags 0)
-// whose coefficient over the analysed rows is above `limit`, both ways, and the self row
-// (i, i, 1) of each candidate when 1 is above `limit`; ascending i, within it ascending j,
-// each pair as (i, j) then (j, i). Returns the rows it stored, in that order.
-CorrelationRows BuildCorrelations(Session& s, const std::string& databasePath, const std::string& tableName,
-                                  float limit);
+// whose coefficient over the analysed rows of `windows` is above `limit`, both ways, and
+// the self row (i, i, 1) of each candidate when 1 is above `limit`; ascending i, within it
+// ascending j, each pair as (i, j) then (j, i). Returns the rows it stored, in that order.
+CorrelationRows BuildCorrelations(Session& s, const AnalysisWindows& windows, const std::string& databasePath,
+                                  const std::string& tableName, float limit);
 
 // Appends rows to an existing correlation table through multi-row inserts.
 void AppendCorrelationRows(db::Database& db, const std::string& tableName, const CorrelationRows& rows);
 
-inline constexpr const char* kCorrelationsTable = "Correlations";
 }  // namespace korvalin

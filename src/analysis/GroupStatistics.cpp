@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/AnalysisRequest.h"
 #include "analysis/PortfolioSelection.h"
+#include "analysis/ResultsSchema.h"
 #include "analysis/TrendGroups.h"
 #include "db/Database.h"
 #include "shell/Errors.h"
@@ -14,26 +16,34 @@ namespace korvalin {
 
 namespace {
 
+using namespace results;
+
 constexpr long kCategoryPosition = 18;
 constexpr long kTgroupPosition = 19;
 constexpr long kPortfolioPosition = 201;
 
+// " fn(QualityNew.column) As alias"
+std::string Figure(const char* function, const std::string& column, const char* alias) {
+    return std::string(" ") + function + "(" + kQualityNew + "." + column + ") As " + alias;
+}
+
 // The figure columns, in this order, over the member rows of QualityNew.
-const std::string kFigures = std::string(" count(QualityNew.Symbol) AS StockCount, ") +
-                             " sum(QualityNew.Q6) As SumDayMoney, " + " avg(QualityNew.Q6) As AvgDayMoney, " +
-                             " avg(QualityNew.Q3) As Profit, " + " avg(QualityNew.Q7) As EndProfit, " +
-                             " avg(QualityNew.Q8) As PortfoProfit, " + " avg(QualityNew.Q4) As PriceVolotality, " +
-                             " avg(QualityNew.Q14) As VolumeVolotality, " + " avg(QualityNew.Q13) As VolumeRelGradient ";
+const std::string kFigures = Figure("count", kSymbol, kStockCount) + ", " + Figure("sum", Q(6), kSumDayMoney) + ", " +
+                             Figure("avg", Q(6), kAvgDayMoney) + ", " + Figure("avg", Q(3), kProfit) + ", " +
+                             Figure("avg", Q(7), kEndProfit) + ", " + Figure("avg", Q(8), kPortfoProfit) + ", " +
+                             Figure("avg", Q(4), kPriceVolotality) + ", " + Figure("avg", Q(14), kVolumeVolotality) +
+                             ", " + Figure("avg", Q(13), kVolumeRelGradient) + " ";
 
 // A count is a whole number and the sums and means are doubles, whatever the first row holds.
 const std::vector<std::pair<std::string, db::TypeCode>> kFigureTypes = {
-    {"StockCount", db::TypeCode::Long},       {"SumDayMoney", db::TypeCode::Double},
-    {"AvgDayMoney", db::TypeCode::Double},    {"Profit", db::TypeCode::Double},
-    {"EndProfit", db::TypeCode::Double},      {"PortfoProfit", db::TypeCode::Double},
-    {"PriceVolotality", db::TypeCode::Double}, {"VolumeVolotality", db::TypeCode::Double},
-    {"VolumeRelGradient", db::TypeCode::Double}};
+    {kStockCount, db::TypeCode::Long},         {kSumDayMoney, db::TypeCode::Double},
+    {kAvgDayMoney, db::TypeCode::Double},      {kProfit, db::TypeCode::Double},
+    {kEndProfit, db::TypeCode::Double},        {kPortfoProfit, db::TypeCode::Double},
+    {kPriceVolotality, db::TypeCode::Double},  {kVolumeVolotality, db::TypeCode::Double},
+    {kVolumeRelGradient, db::TypeCode::Double}};
 
 constexpr const char* kPreset = "1000000.00";
+constexpr const char* kTotalMoney = "TotalMoney";
 
 std::optional<double> NumberOrNull(const db::Value& v) {
     if (v.isNull()) return std::nullopt;
@@ -42,20 +52,21 @@ std::optional<double> NumberOrNull(const db::Value& v) {
 
 // Fills Risk, MarketPortion and (for trend groups) GroupName of every row of `table`.
 void FillListFigures(db::Database& db, const std::string& table, bool groupNames) {
-    db::Result total = db.query("SELECT sum(Q6) AS TotalMoney  FROM QualityNew; ");
-    const db::Value totalValue = total.eof() ? db::Value::Null() : total.field("TotalMoney");
+    db::Result total =
+        db.query("SELECT sum(" + Q(6) + ") AS " + kTotalMoney + "  FROM " + std::string(kQualityNew) + "; ");
+    const db::Value totalValue = total.eof() ? db::Value::Null() : total.field(kTotalMoney);
     // The total is a 32-bit value; a sum beyond that range would be an infinity and give
     // every list a share of 0.
-    const float totalMoney = totalValue.isNull() ? 0.0f : CheckedSingle(totalValue.asDouble(), "TotalMoney");
+    const float totalMoney = totalValue.isNull() ? 0.0f : CheckedSingle(totalValue.asDouble(), kTotalMoney);
 
     db::TableCursor rows(db, table);
-    const int profitField = rows.fieldIndex("Profit");
-    const int volatilityField = rows.fieldIndex("PriceVolotality");
-    const int sumField = rows.fieldIndex("SumDayMoney");
-    const int riskField = rows.fieldIndex("Risk");
-    const int portionField = rows.fieldIndex("MarketPortion");
-    const int nameField = groupNames ? rows.fieldIndex("GroupName") : -1;
-    const int groupField = groupNames ? rows.fieldIndex("GroupNum") : -1;
+    const int profitField = rows.fieldIndex(kProfit);
+    const int volatilityField = rows.fieldIndex(kPriceVolotality);
+    const int sumField = rows.fieldIndex(kSumDayMoney);
+    const int riskField = rows.fieldIndex(kRisk);
+    const int portionField = rows.fieldIndex(kMarketPortion);
+    const int nameField = groupNames ? rows.fieldIndex(kGroupName) : -1;
+    const int groupField = groupNames ? rows.fieldIndex(kGroupNum) : -1;
     for (rows.open(); !rows.eof(); rows.moveNext()) {
         const std::optional<double> profit = NumberOrNull(rows.field(profitField));
         const std::optional<double> volatility = NumberOrNull(rows.field(volatilityField));
@@ -71,57 +82,60 @@ void FillListFigures(db::Database& db, const std::string& table, bool groupNames
     }
 }
 
-// Creates `table` from the aggregate `select`, adds the columns and presets them.
-void CreateListTable(db::Database& db, const std::string& table, const std::string& select,
-                     const std::vector<std::string>& alterations, const std::string& preset) {
+// "ALTER TABLE table ADD COLUMN column type;  "
+std::string AddColumn(const std::string& table, const char* column, const char* type) {
+    return "ALTER TABLE " + table + " ADD COLUMN " + column + " " + type + ";  ";
+}
+
+// Creates `table` from the aggregate `select`, adds the columns and presets MarketPortion
+// and Risk (`firstPresets` goes before them).
+void CreateListTable(db::Database& db, const std::string& table, const std::string& select, bool withGroupName,
+                     const std::string& firstPresets = std::string()) {
     db.selectInto(table, select, {}, kFigureTypes);
-    for (const std::string& alteration : alterations) db.execute(alteration);
-    db.execute(preset);
+    if (withGroupName) db.execute(AddColumn(table, kGroupName, kGroupNameType));
+    db.execute(AddColumn(table, kMarketPortion, kMarketPortionType));
+    db.execute(AddColumn(table, kRisk, kRiskType));
+    db.execute("UPDATE " + table + " SET " + firstPresets + kMarketPortion + "=" + kPreset + ",  " + kRisk + "=" +
+               kPreset + "; ");
 }
 
 }  // namespace
 
-void BuildCategoryAnalysis(Session& s) {
+void BuildCategoryAnalysis(Session& s, const AnalysisRequest& run) {
     s.ErrorPosition = kCategoryPosition;
-    db::Database db = db::Database::Open(s.ResultsDbPath, {.journal = false});
-    CreateListTable(db, kCategoryAnalysisTable,
-                    "SELECT Q23, CategoryName, " + kFigures + " FROM QualityNew " + " GROUP BY Q23, CategoryName; ",
-                    {"ALTER TABLE CategoryAnalysis ADD COLUMN MarketPortion SINGLE;  ",
-                     "ALTER TABLE CategoryAnalysis ADD COLUMN Risk SINGLE;  "},
-                    std::string("UPDATE CategoryAnalysis SET MarketPortion=") + kPreset + ", " + " Risk=" + kPreset + "; ");
-    FillListFigures(db, kCategoryAnalysisTable, false);
+    db::Database db = db::Database::Open(run.ResultsDbPath, {.journal = false});
+    CreateListTable(db, kCategoryAnalysis,
+                    "SELECT " + Q(23) + ", " + kCategoryName + ", " + kFigures + " FROM " + kQualityNew +
+                        "  GROUP BY " + Q(23) + ", " + kCategoryName + "; ",
+                    false);
+    FillListFigures(db, kCategoryAnalysis, false);
     db.close();
 }
 
-void BuildTgroupAnalysis(Session& s) {
+void BuildTgroupAnalysis(Session& s, const AnalysisRequest& run) {
     s.ErrorPosition = kTgroupPosition;
-    db::Database db = db::Database::Open(s.ResultsDbPath, {.journal = false});
-    CreateListTable(db, kTgroupAnalysisTable,
-                    "SELECT Groups.GroupNum, " + kFigures + " FROM Groups, QualityNew " +
-                        " WHERE Groups.Stock=QualityNew.SymbolNum " + " GROUP BY Groups.GroupNum; ",
-                    {"ALTER TABLE TgroupAnalysis ADD COLUMN GroupName TEXT;  ",
-                     "ALTER TABLE TgroupAnalysis ADD COLUMN MarketPortion SINGLE;  ",
-                     "ALTER TABLE TgroupAnalysis ADD COLUMN Risk SINGLE;  "},
-                    std::string("UPDATE TgroupAnalysis SET ") + " MarketPortion=" + kPreset + ", " + " Risk=" + kPreset + "; ");
-    FillListFigures(db, kTgroupAnalysisTable, true);
+    db::Database db = db::Database::Open(run.ResultsDbPath, {.journal = false});
+    const std::string groups = kGroups;
+    CreateListTable(db, kTgroupAnalysis,
+                    "SELECT " + groups + "." + kGroupNum + ", " + kFigures + " FROM " + groups + ", " + kQualityNew +
+                        "  WHERE " + groups + "." + kStock + "=" + kQualityNew + "." + kSymbolNum + "  GROUP BY " +
+                        groups + "." + kGroupNum + "; ",
+                    true);
+    FillListFigures(db, kTgroupAnalysis, true);
     db.close();
     s.ui.ProcessEvents();
 }
 
-void BuildPortfolioAnalysis(Session& s, const std::string& portfolioNumber) {
+void BuildPortfolioAnalysis(Session& s, const AnalysisRequest& run, const std::string& portfolioNumber) {
     RequirePortfolioNumber(portfolioNumber);
     s.ErrorPosition = kPortfolioPosition;
-    const std::string portfolio = "Portfolio" + portfolioNumber;
-    const std::string table = portfolio + "Analysis";
-    db::Database db = db::Database::Open(s.ResultsDbPath, {.journal = false});
+    const std::string portfolio = PortfolioTable(portfolioNumber);
+    const std::string table = PortfolioAnalysisTable(portfolioNumber);
+    db::Database db = db::Database::Open(run.ResultsDbPath, {.journal = false});
     CreateListTable(db, table,
-                    "SELECT  " + kFigures + " FROM " + portfolio + ", QualityNew " + " WHERE " + portfolio +
-                        ".Symbol=QualityNew.Symbol; ",
-                    {"ALTER TABLE " + table + " ADD COLUMN GroupName TEXT;  ",
-                     "ALTER TABLE " + table + " ADD COLUMN MarketPortion SINGLE;  ",
-                     "ALTER TABLE " + table + " ADD COLUMN Risk SINGLE;  "},
-                    "UPDATE " + table + " SET " + " GroupName='" + portfolio + "', " + " MarketPortion=" + kPreset +
-                        ", " + " Risk=" + kPreset + "; ");
+                    "SELECT  " + kFigures + " FROM " + portfolio + ", " + kQualityNew + "  WHERE " + portfolio + "." +
+                        kSymbol + "=" + kQualityNew + "." + kSymbol + "; ",
+                    true, std::string(" ") + kGroupName + "='" + portfolio + "',  ");
     FillListFigures(db, table, false);
     db.close();
 }

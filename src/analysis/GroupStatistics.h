@@ -7,19 +7,18 @@
 namespace korvalin {
 
 struct Session;
+struct AnalysisRequest;
 
+// Each writes into the request's Results.mdb.
 // CategoryAnalysis: one row per money-volume category (Q23, CategoryName) that has stocks.
-void BuildCategoryAnalysis(Session& s);
+void BuildCategoryAnalysis(Session& s, const AnalysisRequest& run);
 // TgroupAnalysis: one row per group code present in Groups, with its GroupName.
-void BuildTgroupAnalysis(Session& s);
+void BuildTgroupAnalysis(Session& s, const AnalysisRequest& run);
 // PortfolioNAnalysis for portfolioNumber "1", "2" or "3": exactly one row over the stocks
 // of PortfolioN, GroupName PortfolioN.
-void BuildPortfolioAnalysis(Session& s, const std::string& portfolioNumber);
+void BuildPortfolioAnalysis(Session& s, const AnalysisRequest& run, const std::string& portfolioNumber);
 
 // 100 * priceVolatility / (priceVolatility + profit) when profit > 0, else 100.
 double RiskOf(double profit, double priceVolatility);
-
-inline constexpr const char* kCategoryAnalysisTable = "CategoryAnalysis";
-inline constexpr const char* kTgroupAnalysisTable = "TgroupAnalysis";
 
 }  // namespace korvalin

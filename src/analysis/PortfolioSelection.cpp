@@ -4,6 +4,9 @@
 #include <map>
 #include <vector>
 
+#include "analysis/AnalysisRequest.h"
+#include "analysis/RelativeQuality.h"
+#include "analysis/ResultsSchema.h"
 #include "db/Database.h"
 #include "shell/Errors.h"
 #include "shell/Progress.h"
@@ -13,17 +16,18 @@ namespace korvalin {
 
 namespace {
 
+using namespace results;
+
 constexpr long kPortfolioPosition = 341;
 constexpr long kProgressSteps = 4;
 
 // PortfolioNSerie from the candidates' own rows of Relative, read by their row ranges: the
 // same rows and means as the grouping statement, without scanning the whole table. The
 // rows of a day are added in the order of Relative, as the statement adds them.
-bool BuildSerieFromRowRanges(Session& s, db::Database& db, const std::string& portfolio, const std::string& serie) {
-    const RelativeRowRanges& ranges = s.Analysis.RelativeRows;
-    if (ranges.resultsDbPath.empty() || ranges.resultsDbPath != s.ResultsDbPath) return false;
+void BuildSerieFromRowRanges(db::Database& db, const RelativeRowRanges& ranges, const std::string& portfolio,
+                             const std::string& serie) {
     std::vector<std::pair<std::int64_t, std::int64_t>> candidates;
-    for (db::Result r = db.query("SELECT Symbol FROM " + portfolio); !r.eof(); r.moveNext()) {
+    for (db::Result r = db.query(std::string("SELECT ") + kSymbol + " FROM " + portfolio); !r.eof(); r.moveNext()) {
         const auto it = ranges.bySymbol.find(r.field(0).asText());
         if (it != ranges.bySymbol.end()) candidates.push_back(it->second);
     }
@@ -35,7 +39,8 @@ bool BuildSerieFromRowRanges(Session& s, db::Database& db, const std::string& po
         long prices = 0, volumes = 0;
     };
     std::map<std::int64_t, Sums> days;
-    db::Statement rows = db.prepare("SELECT DateNum, RelPrice, RelVolume FROM Relative WHERE rowid BETWEEN ? AND ?");
+    db::Statement rows = db.prepare(std::string("SELECT ") + kDateNum + ", " + kRelPrice + ", " + kRelVolume +
+                                    " FROM " + kRelative + " WHERE rowid BETWEEN ? AND ?");
     for (const auto& [first, last] : candidates) {
         rows.bind(1, first);
         rows.bind(2, last);
@@ -53,9 +58,9 @@ bool BuildSerieFromRowRanges(Session& s, db::Database& db, const std::string& po
         }
         rows.reset();
     }
-    db.execute("CREATE TABLE " + serie + " (DateNum INTEGER, AvgRelPrice DOUBLE, AvgRelVolume DOUBLE)");
-    db::Statement insert =
-        db.prepare("INSERT INTO " + serie + " (DateNum, AvgRelPrice, AvgRelVolume) VALUES (?, ?, ?)");
+    db.execute(CreateSerieSql(serie));
+    db::Statement insert = db.prepare("INSERT INTO " + serie + " (" + kDateNum + ", " + kAvgRelPrice + ", " +
+                                      kAvgRelVolume + ") VALUES (?, ?, ?)");
     for (const auto& [dateNum, sums] : days) {
         insert.bind(1, dateNum);
         if (sums.prices > 0) insert.bind(2, sums.price / static_cast<double>(sums.prices));
@@ -64,7 +69,20 @@ bool BuildSerieFromRowRanges(Session& s, db::Database& db, const std::string& po
         else insert.bindNull(3);
         insert.run();
     }
-    return true;
+}
+
+// The grouping statement over the whole of Relative. It walks Relative once and looks each
+// of its rows up among the few candidates; the other way round the engine would first
+// index the whole of it.
+void BuildSerieByGrouping(db::Database& db, const std::string& portfolio, const std::string& serie) {
+    const std::string relative = kRelative;
+    db.selectInto(serie,
+                  "SELECT  " + relative + "." + kDateNum + ",  Avg(" + relative + "." + kRelPrice + ") As " +
+                      kAvgRelPrice + ",  Avg(" + relative + "." + kRelVolume + ") As " + kAvgRelVolume + "  FROM " +
+                      relative + " CROSS JOIN " + portfolio + " WHERE " + portfolio + "." + kSymbol + " = " + relative +
+                      "." + kSymbol + "  GROUP BY " + relative + "." + kDateNum + "  ORDER BY " + relative + "." +
+                      kDateNum + "; ",
+                  {}, {{kAvgRelPrice, db::TypeCode::Double}, {kAvgRelVolume, db::TypeCode::Double}});
 }
 
 }  // namespace
@@ -74,30 +92,27 @@ void RequirePortfolioNumber(const std::string& portfolioNumber) {
         throw Error(err::InvalidArgument, "Invalid portfolio number: " + portfolioNumber);
 }
 
-void SelectPortfolio(Session& s, const std::string& portfolioNumber) {
+void SelectPortfolio(Session& s, const AnalysisRequest& run, const std::string& portfolioNumber,
+                     const RelativeRowRanges* relativeRows) {
     RequirePortfolioNumber(portfolioNumber);
-    const std::string portfolio = "Portfolio" + portfolioNumber;
-    const std::string serie = portfolio + "Serie";
+    const std::string portfolio = PortfolioTable(portfolioNumber);
+    const std::string serie = PortfolioSerieTable(portfolioNumber);
     ProgressBegin(s, kProgressSteps);
     s.ErrorPosition = kPortfolioPosition;
-    db::Database db = db::Database::Open(s.ResultsDbPath, {.journal = false});
+    db::Database db = db::Database::Open(run.ResultsDbPath, {.journal = false});
     // Equal profits keep the stock order.
-    db.selectInto(portfolio, " SELECT * FROM QualityNew  WHERE Q23=" + portfolioNumber +
-                                 " AND Q20<4.1 AND Q21<5.1 AND Q22<7.1  ORDER BY Q23, Q3 DESC, SymbolNum; ");
+    db.selectInto(portfolio, " SELECT * FROM " + std::string(kQualityNew) + "  WHERE " + Q(23) + "=" + portfolioNumber +
+                                 " AND " + Q(20) + "<4.1 AND " + Q(21) + "<5.1 AND " + Q(22) + "<7.1  ORDER BY " +
+                                 Q(23) + ", " + Q(3) + " DESC, " + kSymbolNum + "; ");
     ProgressStep(s);
-    // Without the row ranges Relative is walked once and each of its rows looked up among
-    // the few candidates; the other way round the engine would first index the whole of it.
-    if (!BuildSerieFromRowRanges(s, db, portfolio, serie))
-        db.selectInto(serie,
-                      std::string("SELECT ") + " Relative.DateNum, " + " Avg(Relative.RelPrice) As AvgRelPrice, " +
-                          " Avg(Relative.RelVolume) As AvgRelVolume " + " FROM Relative CROSS JOIN " + portfolio +
-                          " WHERE " + portfolio + ".Symbol = Relative.Symbol " + " GROUP BY Relative.DateNum " +
-                          " ORDER BY Relative.DateNum; ",
-                      {}, {{"AvgRelPrice", db::TypeCode::Double}, {"AvgRelVolume", db::TypeCode::Double}});
+    if (relativeRows != nullptr)
+        BuildSerieFromRowRanges(db, *relativeRows, portfolio, serie);
+    else
+        BuildSerieByGrouping(db, portfolio, serie);
     ProgressStep(s);
-    db.execute("ALTER TABLE " + serie + " ADD COLUMN ChartName TEXT;  ");
+    db.execute("ALTER TABLE " + serie + " ADD COLUMN " + kChartName + " " + kChartNameType + ";  ");
     ProgressStep(s);
-    db.execute("UPDATE " + serie + "  SET ChartName='" + portfolio + "'; ");
+    db.execute("UPDATE " + serie + "  SET " + kChartName + "='" + portfolio + "'; ");
     ProgressStep(s);
     db.close();
     ProgressEnd(s);

@@ -21,6 +21,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "analysis/AnalysisRequest.h"
+#include "analysis/ResultsSchema.h"
 #include "analysis/TrendApproximation.h"
 #include "db/Database.h"
 #include "import/HistorySchema.h"
@@ -38,13 +40,24 @@ constexpr long kPositionEvaluate = 9;
 constexpr long kPositionLoadRelative = 10;
 constexpr long kPositionLoadQuality = 11;
 
-constexpr const char* kInsertRelativeSql = "INSERT INTO Relative(Symbol, DateNum, RelPrice, RelVolume) VALUES (?, ?, ?, ?)";
-constexpr const char* kInsertQualitySql =
-    "INSERT INTO Quality(Symbol, Q1, Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9, Q10,  Q11, Q12, Q13, Q14, Q15, Q16, Q17, Q18, "
-    "Q19, Q20,  Q21, Q22, Q23, Q24, Q25, Q26, Q27, Q28, Q29, Q30 )  VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?); ";
-
 std::string Num(long v) { return std::to_string(v); }
+
+// INSERT INTO Relative(Symbol, DateNum, RelPrice, RelVolume) VALUES (?, ?, ?, ?)
+std::string InsertRelativeSql() {
+    using namespace results;
+    return std::string("INSERT INTO ") + kRelative + "(" + kSymbol + ", " + kDateNum + ", " + kRelPrice + ", " +
+           kRelVolume + ") VALUES (?, ?, ?, ?)";
+}
+
+// INSERT INTO Quality(Symbol, Q1, .. Q30) VALUES(?, .. ?)
+std::string InsertQualitySql() {
+    using namespace results;
+    std::string sql = std::string("INSERT INTO ") + kQuality + "(" + kSymbol;
+    for (int k = 1; k <= kQualityRows; ++k) sql += ", " + Q(k);
+    sql += ") VALUES(?";
+    for (int k = 1; k <= kQualityRows; ++k) sql += ", ?";
+    return sql + ")";
+}
 
 void ClearWorkColumns(WorkingMatrices& m) {
     for (int c = 1; c <= kWorkColumnsCleared; ++c) ClearColumn(m, c);
@@ -58,22 +71,23 @@ public:
     static constexpr int kBatchRows = 128;
 
     StockWriter() = default;
-    explicit StockWriter(db::Database& results)
-        : results_(&results),
-          relativeBatch_(results.prepare(BatchSql(kBatchRows))),
-          quality_(results.prepare(kInsertQualitySql)) {}
+    StockWriter(db::Database& resultsDb, const AnalysisRequest& run, RelativeRowRanges& ranges)
+        : results_(&resultsDb),
+          run_(&run),
+          ranges_(&ranges),
+          relativeBatch_(resultsDb.prepare(BatchSql(kBatchRows))),
+          quality_(resultsDb.prepare(InsertQualitySql())) {}
 
-    void Finish(Session& s, const std::string& symbol) {
-        AnalysisState& a = s.Analysis;
-        WorkingMatrices& m = a.Matrices;
-        FillPriceGaps(m, a.Windows);
-        const QualityValues q = ComputeStockQuality(a);
+    void Finish(WorkingMatrices& m, const std::string& symbol) {
+        const AnalysisWindows& w = run_->Windows;
+        FillPriceGaps(m, w);
+        const QualityValues q = ComputeStockQuality(m, *run_);
         const float* relPrice = m.SeriesMatrix.Column(kRelativePriceColumn);
         const float* relVolume = m.SeriesMatrix.Column(kRelativeVolumeColumn);
-        const long rows = a.Windows.DayCount;
+        const long rows = w.DayCount;
         auto bindRow = [&](db::Statement& st, int first, long r) {
             st.bindStatic(first, symbol);
-            st.bind(first + 1, static_cast<std::int64_t>(a.Windows.DisplayFrom + r - 1));
+            st.bind(first + 1, static_cast<std::int64_t>(w.DisplayFrom + r - 1));
             st.bind(first + 2, static_cast<double>(relPrice[r - 1]));
             st.bind(first + 3, static_cast<double>(relVolume[r - 1]));
         };
@@ -92,7 +106,7 @@ public:
         if (rows > 0) {
             // The stock's rows were appended one after the other to a table nothing else writes.
             const std::int64_t last = results_->lastInsertRowid();
-            a.RelativeRows.bySymbol[symbol] = {last - rows + 1, last};
+            ranges_->bySymbol[symbol] = {last - rows + 1, last};
         }
         // The relative prices also go straight into the stock's column, so that loading
         // them back from Relative can be skipped (LoadRelativeSeries).
@@ -107,7 +121,7 @@ public:
 
 private:
     static std::string BatchSql(int rows) {
-        std::string sql = kInsertRelativeSql;
+        std::string sql = InsertRelativeSql();
         for (int i = 1; i < rows; ++i) sql += ", (?, ?, ?, ?)";
         return sql;
     }
@@ -121,6 +135,8 @@ private:
     }
 
     db::Database* results_ = nullptr;
+    const AnalysisRequest* run_ = nullptr;
+    RelativeRowRanges* ranges_ = nullptr;
     db::Statement relativeBatch_;
     db::Statement rest_;
     int restRows_ = 0;
@@ -144,9 +160,8 @@ void FillPriceGaps(WorkingMatrices& m, const AnalysisWindows& w) {
     }
 }
 
-QualityValues ComputeStockQuality(AnalysisState& a) {
-    WorkingMatrices& m = a.Matrices;
-    const AnalysisWindows& w = a.Windows;
+QualityValues ComputeStockQuality(WorkingMatrices& m, const AnalysisRequest& run) {
+    const AnalysisWindows& w = run.Windows;
     const long from = w.AnalyzeFrom, to = w.AnalyzeTo, rows = w.DayCount;
     const double n = static_cast<double>(to - from + 1);
     const float* pc = m.SeriesMatrix.Column(kPriceColumn);
@@ -160,7 +175,8 @@ QualityValues ComputeStockQuality(AnalysisState& a) {
     // Prices within the 32-bit range can still have squares beyond it: an infinite energy
     // stops the rule at the first polynomial, so any such stock would count as sleeping.
     if (std::isinf(energy)) throw ArithmeticError(err::Overflow, "Q1");
-    const int taken = FitTrendTerms(m, w, a.TrendBasisColumn, a.TrendTermCount, a.TrendTolerance, kPriceColumn, 0);
+    const int taken =
+        FitTrendTerms(m, w, run.TrendBasisColumn, run.TrendTermCount, run.TrendTolerance, kPriceColumn, 0);
     q[1] = energy > 0.0f ? taken - 1 : 1;
 
     q[2] = P(from);
@@ -236,7 +252,7 @@ QualityValues ComputeStockQuality(AnalysisState& a) {
 
     QualityValues out{};
     for (int k = 1; k <= kQualityRows; ++k) {
-        const std::string name = "Q" + std::to_string(k);
+        const std::string name = results::Q(k);
         out[static_cast<std::size_t>(k - 1)] = CheckedSingle(q[static_cast<std::size_t>(k)], name.c_str());
     }
     return out;
@@ -274,37 +290,37 @@ long CountRows(db::Database& db, const std::string& sql) {
 
 }  // namespace
 
-void BuildRelativeAndQuality(Session& s) {
+RelativePass BuildRelativeAndQuality(Session& s, const AnalysisRequest& run) {
     AnalysisState& a = s.Analysis;
     WorkingMatrices& m = a.Matrices;
-    const AnalysisWindows& w = a.Windows;
+    const AnalysisWindows& w = run.Windows;
+    const TradingCalendar& calendar = run.Calendar;
     ClearWorkColumns(m);
     s.ErrorPosition = kPositionOpenHistory;
 
-    db::Database history = db::Database::Open(s.HistoryDbPath);
-    const std::string table = db::QuoteName(s.HistoryDbName.empty() ? history::kHistoryDbName : s.HistoryDbName);
+    db::Database history = db::Database::Open(run.HistoryDbPath);
+    const std::string table = db::QuoteName(run.HistoryDbName.empty() ? history::kHistoryDbName : run.HistoryDbName);
     // Records after DisplayTo would be skipped anyway without ending a stock, so the
     // query leaves them out. A window over the whole calendar needs no condition (the
     // pass skips records outside the window itself).
-    const bool wholeHistory = w.DisplayFrom <= a.Calendar.lowerDateNum && w.DisplayTo >= a.Calendar.upperDateNum &&
-                              !a.Calendar.TradeDateTexts.empty();
+    const bool wholeHistory = w.DisplayFrom <= calendar.lowerDateNum && w.DisplayTo >= calendar.upperDateNum &&
+                              !calendar.TradeDateTexts.empty();
     const std::string select = " SELECT Symbol, DateNum, Price, Volume, SplitsCoef FROM " + table +
                                (wholeHistory ? std::string()
                                              : " WHERE DateNum>=" + Num(w.DisplayFrom) + " AND DateNum<=" + Num(w.DisplayTo));
     // The bar advances once per stock: counting the records first would cost a scan of
     // the whole table, as long as a third of the pass itself.
-    const long progressTotal = a.Calendar.HistorySymbolCount;
+    const long progressTotal = calendar.HistorySymbolCount;
     // The records are asked for while History is opened: a query that cannot run fails there.
     db::Statement stored = history.prepare(select);
     ProgressBegin(s, progressTotal);
 
     s.ErrorPosition = kPositionEvaluate;
-    m.RelativePrices = RelativePricesInMatrix{};
-    a.RelativeRows = RelativeRowRanges{};
-    db::Database results = db::Database::Open(s.ResultsDbPath, db::OpenOptions{.journal = false});
-    results.execute(kCreateQualitySql);
-    results.execute(kCreateRelativeSql);
-    StockWriter writer(results);
+    RelativePass out;
+    db::Database resultsDb = db::Database::Open(run.ResultsDbPath, db::OpenOptions{.journal = false});
+    resultsDb.execute(results::kCreateQuality);
+    resultsDb.execute(results::kCreateRelative);
+    StockWriter writer(resultsDb, run, out.Rows);
 
     float* volume = m.SeriesMatrix.Column(kVolumeColumn);
     float* price = m.SeriesMatrix.Column(kPriceColumn);
@@ -331,7 +347,7 @@ void BuildRelativeAndQuality(Session& s) {
                 continue;
             }
             if (haveCurrent) {
-                writer.Finish(s, current);
+                writer.Finish(m, current);
                 ProgressStep(s);
             }
             haveCurrent = false;
@@ -344,14 +360,14 @@ void BuildRelativeAndQuality(Session& s) {
                 haveCurrent = true;
             }
         }
-        if (haveCurrent) writer.Finish(s, current);
+        if (haveCurrent) writer.Finish(m, current);
         return true;
     };
     if (!pass(stored, true)) {
         stored = db::Statement();
-        results.execute("DELETE FROM Relative");
-        a.RelativeRows.bySymbol.clear();
-        results.execute("DELETE FROM Quality");
+        resultsDb.execute(std::string("DELETE FROM ") + results::kRelative);
+        out.Rows.bySymbol.clear();
+        resultsDb.execute(std::string("DELETE FROM ") + results::kQuality);
         ClearWorkColumns(m);
         ProgressBegin(s, progressTotal);
         db::Statement sorted = history.prepare(select + " ORDER BY Symbol, DateNum;  ");
@@ -360,39 +376,38 @@ void BuildRelativeAndQuality(Session& s) {
     stored = db::Statement();
     writer = StockWriter();
     history.close();
-    results.close();
-    m.RelativePrices = {true, s.ResultsDbPath, w.DisplayFrom, w.DisplayTo, m.StockCount};
-    a.RelativeRows.resultsDbPath = s.ResultsDbPath;
+    resultsDb.close();
+    out.StockCount = m.StockCount;
+    out.RelativePricesInMatrix = true;
     s.ui.ProcessEvents();
     ProgressEnd(s);
+    return out;
 }
 
-void LoadRelativeSeries(Session& s, const std::string& columnName) {
-    AnalysisState& a = s.Analysis;
-    WorkingMatrices& m = a.Matrices;
-    const AnalysisWindows& w = a.Windows;
+void LoadRelativeSeries(Session& s, const AnalysisRequest& run, const std::string& columnName,
+                        const RelativePass* pass) {
+    WorkingMatrices& m = s.Analysis.Matrices;
+    const AnalysisWindows& w = run.Windows;
     ProgressReset(s);
     s.ErrorPosition = kPositionLoadRelative;
 
     // The pass that wrote Relative left exactly these values in the stock columns.
-    const RelativePricesInMatrix& kept = m.RelativePrices;
-    if (columnName == kRelPriceColumn && kept.valid && kept.resultsDbPath == s.ResultsDbPath &&
-        kept.displayFrom == w.DisplayFrom && kept.displayTo == w.DisplayTo) {
-        m.StockCount = kept.stockCount;
+    if (pass != nullptr && pass->RelativePricesInMatrix && columnName == results::kRelPrice) {
+        m.StockCount = pass->StockCount;
         s.ui.ProcessEvents();
         ProgressEnd(s);
         return;
     }
 
-    // The stock columns are about to hold another column or window than the pass left.
-    m.RelativePrices = RelativePricesInMatrix{};
-    db::Database results = db::Database::Open(s.ResultsDbPath, db::OpenOptions{.journal = false});
-    const std::string select = "SELECT Symbol, " + db::QuoteName(columnName) +
-                               ", DateNum FROM Relative  WHERE Relative.DateNum >=" + Num(w.DisplayFrom);
-    const long recordCount = CountRows(results, "SELECT COUNT(*) FROM (" + select + ")");
+    using namespace results;
+    db::Database resultsDb = db::Database::Open(run.ResultsDbPath, db::OpenOptions{.journal = false});
+    const std::string select = std::string("SELECT ") + kSymbol + ", " + db::QuoteName(columnName) + ", " + kDateNum +
+                               " FROM " + kRelative + "  WHERE " + kRelative + "." + kDateNum +
+                               " >=" + Num(w.DisplayFrom);
+    const long recordCount = CountRows(resultsDb, "SELECT COUNT(*) FROM (" + select + ")");
     ProgressBegin(s, recordCount);
 
-    auto pass = [&](db::Statement& records, bool checkOrder) {
+    auto load = [&](db::Statement& records, bool checkOrder) {
         KeyOrderCheck order;
         m.StockCount = 0;
         std::string current, symbol;
@@ -424,21 +439,22 @@ void LoadRelativeSeries(Session& s, const std::string& columnName) {
         }
         return true;
     };
-    db::Statement stored = results.prepare(select);
-    if (!pass(stored, true)) {
+    db::Statement stored = resultsDb.prepare(select);
+    if (!load(stored, true)) {
         stored = db::Statement();
         // Columns of stocks counted in the abandoned pass are rewritten in full below.
         ProgressBegin(s, recordCount);
-        db::Statement sorted = results.prepare(select + " ORDER BY Symbol, DateNum; ");
-        pass(sorted, false);
+        db::Statement sorted = resultsDb.prepare(select + " ORDER BY " + kSymbol + ", " + kDateNum + "; ");
+        load(sorted, false);
     }
     stored = db::Statement();
-    results.close();
+    resultsDb.close();
     s.ui.ProcessEvents();
     ProgressEnd(s);
 }
 
-void LoadQualityMatrix(Session& s) {
+void LoadQualityMatrix(Session& s, const AnalysisRequest& run) {
+    using namespace results;
     WorkingMatrices& m = s.Analysis.Matrices;
     ProgressReset(s);
     s.ErrorPosition = kPositionLoadQuality;
@@ -448,13 +464,10 @@ void LoadQualityMatrix(Session& s) {
     for (int c = m.StockColumnBase + 1; c <= m.StockColumnBase + m.StockCount; ++c)
         columnOf[m.SymbolNames[static_cast<std::size_t>(c)]] = c;
 
-    db::Database results = db::Database::Open(s.ResultsDbPath, db::OpenOptions{.journal = false});
-    {
-        db::Statement count = results.prepare("SELECT COUNT(*) FROM Quality");
-        count.step();
-        ProgressBegin(s, static_cast<long>(count.columnInt(0)));
-    }
-    db::Statement records = results.prepare("SELECT Quality.* FROM Quality ORDER BY Symbol; ");
+    db::Database resultsDb = db::Database::Open(run.ResultsDbPath, db::OpenOptions{.journal = false});
+    ProgressBegin(s, CountRows(resultsDb, std::string("SELECT COUNT(*) FROM ") + kQuality));
+    db::Statement records =
+        resultsDb.prepare(std::string("SELECT ") + kQuality + ".* FROM " + kQuality + " ORDER BY " + kSymbol + "; ");
     while (records.step()) {
         ProgressStep(s);
         const auto found = columnOf.find(records.columnText(0));
@@ -463,7 +476,7 @@ void LoadQualityMatrix(Session& s) {
             m.QualityMatrix(k, found->second) = static_cast<float>(records.columnDouble(k));
     }
     records = db::Statement();
-    results.close();
+    resultsDb.close();
     s.ui.ProcessEvents();
     ProgressEnd(s);
 }

@@ -40,10 +40,9 @@ float AnalyzedInnerProduct(const WorkingMatrices& m, const AnalysisWindows& w, i
     return InnerProduct(m, static_cast<int>(w.AnalyzeFrom), static_cast<int>(w.AnalyzeTo), c1, c2);
 }
 
-void BuildTrendBasis(Session& s, int first, int termCount) {
+void BuildTrendBasis(Session& s, const AnalysisWindows& w, int first, int termCount) {
     AnalysisState& a = s.Analysis;
     WorkingMatrices& m = a.Matrices;
-    const AnalysisWindows& w = a.Windows;
     a.TrendBasisColumn = first;
     a.TrendTermCount = termCount;
     if (termCount < 1) return;
@@ -88,19 +87,18 @@ int FitTrendTerms(WorkingMatrices& m, const AnalysisWindows& w, int basisColumn,
     return taken;
 }
 
-void FitTrend(Session& s, int target, int source, float tolerance) {
+void FitTrend(Session& s, const AnalysisWindows& w, int target, int source, float tolerance) {
     AnalysisState& a = s.Analysis;
-    FitTrendTerms(a.Matrices, a.Windows, a.TrendBasisColumn, a.TrendTermCount, tolerance, source, target);
+    FitTrendTerms(a.Matrices, w, a.TrendBasisColumn, a.TrendTermCount, tolerance, source, target);
 }
 
-void ReplaceSeriesByTrend(Session& s, float tolerance, int scratch) {
+void ReplaceSeriesByTrend(Session& s, const AnalysisWindows& w, float tolerance, int scratch) {
     WorkingMatrices& m = s.Analysis.Matrices;
-    m.RelativePrices.valid = false;
     ProgressBegin(s, m.StockCount);
     for (int i = 1; i <= m.StockCount; ++i) {
         ProgressStep(s);
         const int column = m.StockColumnBase + i;
-        FitTrend(s, scratch, column, tolerance);
+        FitTrend(s, w, scratch, column, tolerance);
         CopyColumn(m, column, scratch);
     }
     ProgressEnd(s);

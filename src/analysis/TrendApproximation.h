@@ -12,8 +12,8 @@ namespace korvalin {
 
 struct Session;
 
-// Builds B1 .. BtermCount from column `first` on and records both in the session.
-void BuildTrendBasis(Session& s, int first, int termCount);
+// Builds B1 .. BtermCount of the windows from column `first` on and records both in the session.
+void BuildTrendBasis(Session& s, const AnalysisWindows& w, int first, int termCount);
 
 // The stopping rule shared by the fits and the quality indicator Q1: with E the analysed
 // energy of the source, adds polynomials while fewer than TrendTermCount are taken and the
@@ -23,12 +23,12 @@ void BuildTrendBasis(Session& s, int first, int termCount);
 int FitTrendTerms(WorkingMatrices& m, const AnalysisWindows& w, int basisColumn, int termCount, float tolerance,
                   int source, int target);
 
-// Writes into the target column the projection of the source column on the basis, with
-// as many polynomials as the stopping rule takes.
-void FitTrend(Session& s, int target, int source, float tolerance);
+// Writes into the target column the projection of the source column on the session's basis
+// (built for the windows w), with as many polynomials as the stopping rule takes.
+void FitTrend(Session& s, const AnalysisWindows& w, int target, int source, float tolerance);
 
 // Replaces every loaded stock's column by its trend, fitted through the scratch column.
-void ReplaceSeriesByTrend(Session& s, float tolerance, int scratch);
+void ReplaceSeriesByTrend(Session& s, const AnalysisWindows& w, float tolerance, int scratch);
 
 // 32-bit inner products of two SeriesMatrix columns: over the displayed rows 1 .. N, and
 // over the analysed rows a .. b.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "analysis/ResultsSchema.h"
 #include "db/Database.h"
 #include "shell/Progress.h"
 #include "shell/Session.h"
@@ -11,16 +12,16 @@ namespace korvalin {
 
 namespace {
 
+using namespace results;
+
 constexpr long kTrendGroupsPosition = 12;
 constexpr long kProgressSteps = 50;
 constexpr const char* kTrendGroupPrefix = "TrendGroup ";
 
-constexpr const char* kCreateGroups =
-    " CREATE TABLE Groups(Stock INTEGER, Leader INTEGER, GroupNum INTEGER, GroupItemCount INTEGER); ";
-
 CorrelationRows ReadCorrelationRows(db::Database& db) {
     CorrelationRows rows;
-    db::Statement read = db.prepare(std::string("SELECT Stock1, Stock2, Correlation FROM ") + kCorrelationsTable);
+    db::Statement read =
+        db.prepare(std::string("SELECT ") + kStock1 + ", " + kStock2 + ", " + kCorrelation + " FROM " + kCorrelations);
     while (read.step())
         rows.push_back({static_cast<short>(read.columnInt(0)), static_cast<short>(read.columnInt(1)),
                         static_cast<float>(read.columnDouble(2))});
@@ -29,7 +30,8 @@ CorrelationRows ReadCorrelationRows(db::Database& db) {
 
 void WriteGroups(db::Database& db, const std::vector<short>& flags, int stockCount, const TrendGrouping& grouping) {
     db.execute(kCreateGroups);
-    db::Statement insert = db.prepare("INSERT INTO Groups(Stock, Leader, GroupNum, GroupItemCount) VALUES(?, ?, ?, ?)");
+    db::Statement insert = db.prepare(std::string("INSERT INTO ") + kGroups + "(" + kStock + ", " + kLeader + ", " +
+                                      kGroupNum + ", " + kGroupItemCount + ") VALUES(?, ?, ?, ?)");
     auto add = [&](int stock, int leader, int group, int count) {
         insert.bind(1, static_cast<std::int64_t>(stock));
         insert.bind(2, static_cast<std::int64_t>(leader));
@@ -62,8 +64,8 @@ void RunTrendGroups(Session& s, db::Database& db, const CorrelationRows& correla
     }
     WriteGroups(db, flags, m.StockCount, grouping);
     if (grouping.GroupCount > 0) {
-        db.execute(std::string("DELETE FROM ") + kCorrelationsTable);
-        AppendCorrelationRows(db, kCorrelationsTable, grouping.Remaining);
+        db.execute(std::string("DELETE FROM ") + kCorrelations);
+        AppendCorrelationRows(db, kCorrelations, grouping.Remaining);
     }
     s.ui.ProcessEvents();
 }

@@ -51,6 +51,4 @@ void BuildTrendGroups(Session& s, const std::string& databasePath);
 // spares reading them back.
 void BuildTrendGroups(Session& s, const std::string& databasePath, const CorrelationRows& correlations);
 
-inline constexpr const char* kGroupsTable = "Groups";
-
 }  // namespace korvalin

@@ -1,11 +1,9 @@
 #pragma once
-// The analysis values every analysis step shares: the trading-day calendar of the
-// history, the window values, the parameters chosen in the dialog and the working
-// matrices. One instance lives in the Session.
+// The analysis values of the session: the trading-day calendar of the history, the window
+// values, the parameters chosen in the dialog and the working matrices. One instance lives
+// in the Session. A run reads them once into its request and hands what one step finds to
+// the next itself; nothing here belongs to a single step.
 #include <cstddef>
-#include <cstdint>
-#include <unordered_map>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -59,16 +57,6 @@ inline constexpr int kStockColumnBase = 180;  // columns 1..180 are work columns
 inline constexpr int kMatrixLimit = 30000;    // most rows and most stock columns
 inline constexpr int kQualityRows = 30;       // Q1..Q30
 
-// What the last relative series pass left in the stock columns: the relative prices of
-// StockCount stocks over the displayed rows, just as loading them back from the table
-// Relative of that results database would give them.
-struct RelativePricesInMatrix {
-    bool valid = false;
-    std::string resultsDbPath;
-    long displayFrom = 0, displayTo = 0;
-    int stockCount = 0;
-};
-
 struct WorkingMatrices {
     int StockColumnBase = kStockColumnBase;
     int StockCapacity = 0;
@@ -79,9 +67,6 @@ struct WorkingMatrices {
     FloatMatrix QualityMatrix;             // rows 1..30, same columns
     std::vector<std::string> SymbolNames;  // index 1..180+StockCapacity (0 unused)
     std::vector<short> StockFlags;         // index 1..180+StockCapacity (0 unused)
-
-    // Reset by every allocation and by anything that overwrites the stock columns.
-    RelativePricesInMatrix RelativePrices;
 };
 
 // Codes of StockFlags.
@@ -91,14 +76,6 @@ inline constexpr short kFlagExcluded = -4;
 
 // The first SeriesMatrix column of the polynomial trend basis.
 inline constexpr int kTrendBasisColumn = 101;
-
-// Where each stock's rows lie in the table Relative of one results database: the pass
-// that writes Relative appends a stock's rows one after the other, so they occupy one
-// range of row ids. Readers of a few stocks' series use it instead of scanning the table.
-struct RelativeRowRanges {
-    std::string resultsDbPath;  // empty: not known
-    std::unordered_map<std::string, std::pair<std::int64_t, std::int64_t>> bySymbol;  // first, last row id
-};
 
 struct AnalysisState {
     TradingCalendar Calendar;
@@ -110,8 +87,6 @@ struct AnalysisState {
     int TrendTermCount = 0;
     float TrendTolerance = 0.0f;
     int TrendBasisColumn = kTrendBasisColumn;
-
-    RelativeRowRanges RelativeRows;
 };
 
 }  // namespace korvalin

@@ -17,7 +17,6 @@ void AllocateMatrices(WorkingMatrices& m, long symbolCount, long dayCount) {
     m.SymbolNames.assign(static_cast<std::size_t>(columns) + 1, std::string());
     m.StockFlags.assign(static_cast<std::size_t>(columns) + 1, kFlagCandidate);
     m.StockCount = 0;
-    m.RelativePrices = RelativePricesInMatrix{};
 }
 
 void ClearColumn(WorkingMatrices& m, int column) {

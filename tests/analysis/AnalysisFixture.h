@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisRequest.h"
 #include "shell/Session.h"
 #include "support/HistoryFixture.h"
 #include "support/ScriptedUserInterface.h"
@@ -23,6 +24,9 @@ struct AnalysisFixture {
     // Loads the calendar and sets the windows (DateNums of the displayed window, rows of
     // the analysed one), the correlation limit and the matrices.
     void SetWindows(long displayFrom, long displayTo, long analyzeFrom, long analyzeTo, float correlation = -1.0f);
+
+    // The request of a run over the session as it stands.
+    AnalysisRequest Run() const { return CaptureAnalysisRequest(session); }
 };
 
 // Rows for one symbol on consecutive ISO dates from 2024-01-01 (one per value).

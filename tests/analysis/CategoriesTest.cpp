@@ -97,7 +97,7 @@ TEST_F(Categories, TheDriverCategorisationWritesOneIntervalRowPerCategory) {
         db::Database::Create(s.ResultsDbPath).close();
         Allocate(stocks);
         for (int i = 1; i <= stocks; ++i) Q(6, i) = static_cast<float>(i * i);
-        WriteIntervalsTable(s, SplitIntoCategories(M(), 6, 23, MoneyCategoryLevels(stocks)), "DVintervals",
+        WriteIntervalsTable(s, Run(), SplitIntoCategories(M(), 6, 23, MoneyCategoryLevels(stocks)), "DVintervals",
                             "AverageDayMoney", "0.");
         EXPECT_EQ(Rows("SELECT * FROM DVintervals").size(), static_cast<size_t>(rows)) << stocks;
         EXPECT_EQ(s.ErrorPosition, 22);
@@ -111,7 +111,7 @@ TEST_F(Categories, TheDriverCategorisationWritesOneIntervalRowPerCategory) {
 TEST_F(Categories, TheIntervalsTableNamesTheConditionsWithoutTheSentinels) {
     CategoryIntervals ci;
     CategoriesOf(*this, {1000.0f, 1468.0f}, 1, &ci);  // split at 1234
-    WriteIntervalsTable(s, ci, "DVintervals", "AverageDayMoney", "0.");
+    WriteIntervalsTable(s, Run(), ci, "DVintervals", "AverageDayMoney", "0.");
     EXPECT_EQ(Layout("DVintervals"), (std::vector<std::string>{"IntervalNum INTEGER", "LimitHigh Single",
                                                                "LimitLow Single", "IntervalString TEXT"}));
     const auto rows = Rows("SELECT * FROM DVintervals ORDER BY IntervalNum");
@@ -120,7 +120,7 @@ TEST_F(Categories, TheIntervalsTableNamesTheConditionsWithoutTheSentinels) {
     EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "1234", db::NumberToSqlText(-kE40), "1234.>AverageDayMoney"}));
 
     CategoriesOf(*this, {0.4f, 1.6f, 10.0f, 30.0f}, 2, &ci);  // 10.5, then 30 and 4
-    WriteIntervalsTable(s, ci, "Other", "X", "0.");
+    WriteIntervalsTable(s, Run(), ci, "Other", "X", "0.");
     const auto more = Rows("SELECT IntervalString FROM Other ORDER BY IntervalNum");
     EXPECT_EQ(more, (std::vector<std::vector<std::string>>{{"X>=30."}, {"30.>X>=11."}, {"11.>X>=4."}, {"4.>X"}}));
 }
@@ -129,16 +129,16 @@ TEST_F(Categories, TheIntervalsTableFollowsTheDecimalSeparator) {
     s.Regional.decimalSeparator = ',';
     CategoryIntervals ci;
     CategoriesOf(*this, {1000.0f, 1468.0f}, 1, &ci);
-    WriteIntervalsTable(s, ci, "DVintervals", "AverageDayMoney", "0.");
+    WriteIntervalsTable(s, Run(), ci, "DVintervals", "AverageDayMoney", "0.");
     EXPECT_EQ(Rows("SELECT IntervalString FROM DVintervals")[1][0], "1234,>AverageDayMoney");
 }
 
 TEST_F(Categories, AnExistingIntervalsTableFailsAtItsPosition) {
     CategoryIntervals ci;
     CategoriesOf(*this, {1, 2}, 1, &ci);
-    WriteIntervalsTable(s, ci, "DVintervals", "AverageDayMoney", "0.");
+    WriteIntervalsTable(s, Run(), ci, "DVintervals", "AverageDayMoney", "0.");
     s.ErrorPosition = 0;
-    EXPECT_THROW(WriteIntervalsTable(s, ci, "DVintervals", "AverageDayMoney", "0."), DbError);
+    EXPECT_THROW(WriteIntervalsTable(s, Run(), ci, "DVintervals", "AverageDayMoney", "0."), DbError);
     EXPECT_EQ(s.ErrorPosition, 22);
 }
 
@@ -152,7 +152,7 @@ TEST_F(Categories, QualityNewHoldsEveryStockWithItsCategoryName) {
     Q(23, 3) = 12;
     Flag(2) = kFlagExcluded;
     Flag(3) = kFlagSleeping;
-    WriteQualityNew(s);
+    WriteQualityNew(s, Run());
     EXPECT_EQ(s.ErrorPosition, 17);
     const auto layout = Layout("QualityNew");
     ASSERT_EQ(layout.size(), 33u);
@@ -194,7 +194,7 @@ TEST_F(Categories, TheMoneyFilterAndTheSleepingStocks) {
         }
         s.MoneyFilter = c.filter;
         EXPECT_DOUBLE_EQ(MarketAverageDayMoney(M()), 20.0);
-        ApplyMoneyFilter(s);
+        ApplyMoneyFilter(s, Run());
         std::vector<short> got;
         for (int i = 1; i <= 4; ++i) got.push_back(Flag(i));
         EXPECT_EQ(got, c.flags) << "filter " << c.filter;
@@ -211,7 +211,7 @@ TEST_F(Categories, TheMarketAverageIsADoubleSumRoundedToSingleForTheComparison) 
     EXPECT_DOUBLE_EQ(MarketAverageDayMoney(M()), mean);
     s.MoneyFilter = 2;
     Q(1, 1) = Q(1, 2) = Q(1, 3) = 1;
-    ApplyMoneyFilter(s);
+    ApplyMoneyFilter(s, Run());
     // float(mean) is 16777216: the stocks at 16777216 meet it.
     EXPECT_EQ(static_cast<float>(mean), 16777216.0f);
     EXPECT_EQ(Flag(1), 0);

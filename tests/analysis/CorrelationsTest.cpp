@@ -128,10 +128,10 @@ TEST_F(Correlations, ACoefficientRoundedAboveOneIsKeptButPassesNoLimitOfOne) {
     const FloatMatrix& sm = M().SeriesMatrix;
     const float r = CorrelationCoefficient(sm, 181, 182, 1, 5);
     EXPECT_GT(r, 1.0f);
-    EXPECT_TRUE(BuildCorrelations(s, s.ResultsDbPath, "Correlations", 1.0f).empty());
+    EXPECT_TRUE(BuildCorrelations(s, s.Analysis.Windows, s.ResultsDbPath, "Correlations", 1.0f).empty());
     EXPECT_TRUE(StoredRows(*this).empty());
 
-    const auto rows = BuildCorrelations(s, s.ResultsDbPath, "C2", 0.5f);
+    const auto rows = BuildCorrelations(s, s.Analysis.Windows, s.ResultsDbPath, "C2", 0.5f);
     ASSERT_EQ(rows.size(), 5u);  // three self rows and the pair 1-2 in both orders
     EXPECT_EQ(rows[1].Stock1, 1);
     EXPECT_EQ(rows[1].Stock2, 2);
@@ -157,7 +157,8 @@ TEST_F(Correlations, TheTableMatchesThePairwiseCoefficientBitForBit) {
         test::TempDir folder;
         s.ResultsDbPath = folder.file("Results.mdb");
         db::Database::Create(s.ResultsDbPath).close();
-        const CorrelationRows returned = BuildCorrelations(s, s.ResultsDbPath, "Correlations", limit);
+        const CorrelationRows returned =
+            BuildCorrelations(s, s.Analysis.Windows, s.ResultsDbPath, "Correlations", limit);
         const CorrelationRows expected = ExpectedRows(*this, limit);
         EXPECT_EQ(returned, expected) << limit;
         EXPECT_EQ(StoredRows(*this), expected) << limit;
@@ -179,15 +180,16 @@ TEST_F(Correlations, TheLimitIsStrict) {
     const float r = CorrelationCoefficient(M().SeriesMatrix, 181, 182, 1, 5);
     ASSERT_GT(r, 0.0f);
     ASSERT_LT(r, 1.0f);
-    const CorrelationRows atLimit = BuildCorrelations(s, s.ResultsDbPath, "AtLimit", r);
+    const CorrelationRows atLimit = BuildCorrelations(s, s.Analysis.Windows, s.ResultsDbPath, "AtLimit", r);
     EXPECT_EQ(atLimit, (CorrelationRows{{1, 1, 1.0f}, {2, 2, 1.0f}, {3, 3, 1.0f}}));
-    const CorrelationRows below = BuildCorrelations(s, s.ResultsDbPath, "Below", std::nextafter(r, 0.0f));
+    const CorrelationRows below =
+        BuildCorrelations(s, s.Analysis.Windows, s.ResultsDbPath, "Below", std::nextafter(r, 0.0f));
     EXPECT_EQ(below, (CorrelationRows{{1, 1, 1.0f}, {1, 2, r}, {2, 1, r}, {2, 2, 1.0f}, {3, 3, 1.0f}}));
     EXPECT_EQ(StoredRows(*this, "Below"), below);
     // Limit 1: not even the self rows; the negatively correlated stock 3 never passes 0.
-    EXPECT_TRUE(BuildCorrelations(s, s.ResultsDbPath, "One", 1.0f).empty());
+    EXPECT_TRUE(BuildCorrelations(s, s.Analysis.Windows, s.ResultsDbPath, "One", 1.0f).empty());
     EXPECT_TRUE(StoredRows(*this, "One").empty());
-    for (const CorrelationRow& row : BuildCorrelations(s, s.ResultsDbPath, "Zero", 0.0f))
+    for (const CorrelationRow& row : BuildCorrelations(s, s.Analysis.Windows, s.ResultsDbPath, "Zero", 0.0f))
         if (row.Stock1 == 3 || row.Stock2 == 3) {
             EXPECT_EQ(row.Stock1, row.Stock2);
         }
@@ -195,9 +197,9 @@ TEST_F(Correlations, TheLimitIsStrict) {
 
 TEST_F(Correlations, AnExistingTableFailsAtItsPosition) {
     Allocate(2, 5);
-    BuildCorrelations(s, s.ResultsDbPath, "Correlations", 0.0f);
+    BuildCorrelations(s, s.Analysis.Windows, s.ResultsDbPath, "Correlations", 0.0f);
     s.ErrorPosition = 0;
-    EXPECT_THROW(BuildCorrelations(s, s.ResultsDbPath, "Correlations", 0.0f), DbError);
+    EXPECT_THROW(BuildCorrelations(s, s.Analysis.Windows, s.ResultsDbPath, "Correlations", 0.0f), DbError);
     EXPECT_EQ(s.ErrorPosition, 13);
 }
 
@@ -207,7 +209,7 @@ TEST_F(Correlations, ManyRowsAreStoredInOrder) {
     Allocate(stocks, 8);
     for (int i = 1; i <= stocks; ++i)
         for (int d = 1; d <= 8; ++d) Series(d, i) = static_cast<float>(d * (i % 5 + 1) + (d % 3) * (i % 2));
-    const CorrelationRows rows = BuildCorrelations(s, s.ResultsDbPath, "Correlations", 0.0f);
+    const CorrelationRows rows = BuildCorrelations(s, s.Analysis.Windows, s.ResultsDbPath, "Correlations", 0.0f);
     EXPECT_GT(rows.size(), 250u);
     EXPECT_EQ(StoredRows(*this), rows);
     EXPECT_EQ(rows, ExpectedRows(*this, 0.0f));

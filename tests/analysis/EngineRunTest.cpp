@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 
 #include "AnalysisFixture.h"
@@ -107,6 +111,55 @@ TEST(EngineRun, PortfolioSeriesEqualTheGroupingOfRelative) {
         EXPECT_EQ(layout[3].type, db::TypeCode::Text);
     }
     EXPECT_GT(candidates, 0) << "the market gives no candidate to compare";
+}
+
+// Changes the session the first time the run lets events run, as a window could.
+struct MeddlingInterface : test::ScriptedUserInterface {
+    std::function<void()> meddle;
+    void ProcessEvents() override {
+        ScriptedUserInterface::ProcessEvents();
+        if (meddle) std::exchange(meddle, nullptr)();
+    }
+};
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A run works on what was selected when it started: paths, windows and parameters changed
+// in the session meanwhile reach neither its steps nor its results.
+TEST(EngineRun, ARunKeepsTheRequestItStartedWith) {
+    test::AnalysisFixture plain(SmallMarket());
+    plain.SetWindows(1, 40, 1, 40, 0.9f);
+    AnalyzeMarketSteps(plain.session);
+
+    test::AnalysisFixture source(SmallMarket());
+    source.SetWindows(1, 40, 1, 40, 0.9f);
+    MeddlingInterface ui;
+    Session s(ui, RegionalSettings{});
+    s.HistoryDbName = source.session.HistoryDbName;
+    s.HistoryDbPath = source.session.HistoryDbPath;
+    s.ResultsDir = source.session.ResultsDir;
+    s.ResultsDbPath = source.session.ResultsDbPath;
+    s.Analysis = source.session.Analysis;
+    test::TempDir elsewhere;
+    const std::string otherResults = elsewhere.file("RESULTS") + "/";
+    ui.meddle = [&] {
+        s.HistoryDbPath = elsewhere.file("History.mdb");
+        s.ResultsDir = otherResults;
+        s.ResultsDbPath = otherResults + "Results.mdb";
+        s.Analysis.Windows = {11, 30, 20, 1, 20};
+        s.Analysis.CorrelationLimit = -1.0f;
+        s.MoneyFilter = 3;
+    };
+    AnalyzeMarketSteps(s);
+    EXPECT_FALSE(ui.meddle) << "the run let no events run";
+    EXPECT_FALSE(std::filesystem::exists(otherResults));
+    const std::string expected = FileBytes(plain.session.ResultsDbPath);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(FileBytes(source.session.ResultsDbPath) == expected) << "Results.mdb differs from an undisturbed run";
+    EXPECT_EQ(s.Analysis.TrendTermCount, plain.session.Analysis.TrendTermCount);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct GroupStatistics : test::MarketFixture {
             Q(14, n) = 10.0f + n;
             Q(23, n) = stocks[i].q23;
         }
-        WriteQualityNew(s);
+        WriteQualityNew(s, Run());
     }
     double Number(const std::string& sql) { return std::stod(Rows(sql).at(0).at(0)); }
 };
@@ -57,7 +57,7 @@ TEST_F(GroupStatistics, RiskOfAList) {
 TEST_F(GroupStatistics, CategoryAnalysisOneRowPerCategoryWithItsShare) {
     Market({{10, 10, 100, 1}, {20, 10, 300, 1}, {-4, 2, 50, 2}, {0, 1, 50, 2}, {6, 2, 500, 3}});
     Flag(5) = kFlagExcluded;  // flags do not matter here
-    BuildCategoryAnalysis(s);
+    BuildCategoryAnalysis(s, Run());
     EXPECT_EQ(s.ErrorPosition, 18);
     EXPECT_EQ(Layout("CategoryAnalysis"),
               Concat(Concat({"Q23 SINGLE", "CategoryName TEXT"}, kFigureColumns), {"MarketPortion SINGLE", "Risk SINGLE"}));
@@ -80,7 +80,7 @@ TEST_F(GroupStatistics, TrendGroupRowsPerGroupCodeWithTheirNames) {
     }
     // Stocks 1 and 2 form a group, 5 is an orphan.
     BuildTrendGroups(s, s.ResultsDbPath, {{1, 1, 1}, {1, 2, 0.8f}, {2, 1, 0.8f}, {2, 2, 1}, {5, 5, 1}});
-    BuildTgroupAnalysis(s);
+    BuildTgroupAnalysis(s, Run());
     EXPECT_EQ(s.ErrorPosition, 19);
     EXPECT_EQ(Layout("TgroupAnalysis"),
               Concat(Concat({"GroupNum INTEGER"}, kFigureColumns), {"GroupName TEXT", "MarketPortion SINGLE", "Risk SINGLE"}));
@@ -98,7 +98,7 @@ TEST_F(GroupStatistics, TrendGroupRowsPerGroupCodeWithTheirNames) {
 TEST_F(GroupStatistics, AMarketWithoutMoneyVolumeFails) {
     Market({{10, 10, 0, 1}, {20, 10, 0, 2}});
     s.ErrorPosition = 0;
-    EXPECT_THROW(BuildCategoryAnalysis(s), ArithmeticError);
+    EXPECT_THROW(BuildCategoryAnalysis(s, Run()), ArithmeticError);
     EXPECT_EQ(s.ErrorPosition, 18);
 }
 
@@ -108,7 +108,7 @@ TEST_F(GroupStatistics, AMarketTotalBeyondSinglePrecisionFails) {
     Market({{10, 10, 3e38f, 1}, {20, 10, 2e38f, 2}});
     s.ErrorPosition = 0;
     try {
-        BuildCategoryAnalysis(s);
+        BuildCategoryAnalysis(s, Run());
         ADD_FAILURE() << "no failure";
     } catch (const ArithmeticError& e) {
         EXPECT_EQ(e.number(), err::Overflow);
@@ -124,17 +124,17 @@ TEST_F(GroupStatistics, PortfolioAnalysisHasOneRowEvenWhenEmpty) {
         db.selectInto("Portfolio3", "SELECT * FROM QualityNew WHERE Q23 = 3");
         db.close();
     }
-    BuildPortfolioAnalysis(s, "1");
+    BuildPortfolioAnalysis(s, Run(), "1");
     EXPECT_EQ(s.ErrorPosition, 201);
     EXPECT_EQ(Layout("Portfolio1Analysis"), Concat(kFigureColumns, {"GroupName TEXT", "MarketPortion SINGLE", "Risk SINGLE"}));
     EXPECT_EQ(Rows("SELECT * FROM Portfolio1Analysis"),
               (Table{{"2", "400", "200", "15", "3", "-1.5", "10", "11.5", "0.75", "Portfolio1",
                       db::NumberToSqlText(static_cast<float>(40000.0 / 450)), "40"}}));
-    BuildPortfolioAnalysis(s, "3");
+    BuildPortfolioAnalysis(s, Run(), "3");
     EXPECT_EQ(Rows("SELECT * FROM Portfolio3Analysis"),
               (Table{{"0", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "Portfolio3", "NULL", "100"}}));
     EXPECT_EQ(Layout("Portfolio3Analysis"), Concat(kFigureColumns, {"GroupName TEXT", "MarketPortion SINGLE", "Risk SINGLE"}));
-    EXPECT_THROW(BuildPortfolioAnalysis(s, "4; DROP TABLE QualityNew"), Error);
+    EXPECT_THROW(BuildPortfolioAnalysis(s, Run(), "4; DROP TABLE QualityNew"), Error);
     EXPECT_TRUE(Results().tableExists("QualityNew"));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisRequest.h"
 #include "db/Database.h"
 #include "shell/Session.h"
 #include "support/ScriptedUserInterface.h"
@@ -24,6 +25,8 @@ struct MarketFixture : ::testing::Test {
     }
 
     WorkingMatrices& M() { return s.Analysis.Matrices; }
+    // The request of a run over the session as it stands.
+    AnalysisRequest Run() const { return CaptureAnalysisRequest(s); }
 
     // Room for `stocks` stocks over `days` displayed days, all analysed; stocks named S1, S2, ...
     void Allocate(int stocks, int days = 10) {

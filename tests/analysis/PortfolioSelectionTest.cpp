@@ -23,7 +23,7 @@ struct PortfolioSelection : test::MarketFixture {
             Q(22, n) = stocks[i].q22;
             Q(23, n) = stocks[i].q23;
         }
-        WriteQualityNew(s);
+        WriteQualityNew(s, Run());
         db::Database db = Results();
         db.execute("CREATE TABLE Relative(Symbol TEXT, DateNum INTEGER,  RelPrice SINGLE, RelVolume SINGLE ); ");
         db.close();
@@ -48,13 +48,13 @@ TEST_F(PortfolioSelection, TheCandidatesOfACategoryByProfit) {
         {50, 1, 1, 1, 2},  // S8: another category
     });
     Flag(6) = kFlagExcluded;  // flags are not consulted
-    SelectPortfolio(s, "1");
+    SelectPortfolio(s, Run(), "1");
     EXPECT_EQ(s.ErrorPosition, 341);
     EXPECT_EQ(Rows("SELECT Symbol FROM Portfolio1"), (Table{{"S2"}, {"S6"}, {"S1"}, {"S7"}}));
     EXPECT_EQ(Layout("Portfolio1"), Layout("QualityNew"));
-    SelectPortfolio(s, "2");
+    SelectPortfolio(s, Run(), "2");
     EXPECT_EQ(Rows("SELECT Symbol, SymbolNum, CategoryName FROM Portfolio2"), (Table{{"S8", "8", "Category2"}}));
-    SelectPortfolio(s, "3");
+    SelectPortfolio(s, Run(), "3");
     EXPECT_TRUE(Rows("SELECT * FROM Portfolio3").empty());
     EXPECT_TRUE(Rows("SELECT * FROM Portfolio3Serie").empty());
     EXPECT_EQ(Layout("Portfolio3Serie"),
@@ -69,7 +69,7 @@ TEST_F(PortfolioSelection, TheSeriesAveragesTheCandidatesPerDay) {
     Relative("S2", 12, 90, 40);
     Relative("S2", 14, 80, 20);  // S1 has no row that day
     Relative("S3", 13, 500, 500);  // not a candidate: no row for day 13
-    SelectPortfolio(s, "1");
+    SelectPortfolio(s, Run(), "1");
     EXPECT_EQ(Rows("SELECT * FROM Portfolio1Serie"), (Table{{"11", "105", "100", "Portfolio1"},
                                                              {"12", "97", "50", "Portfolio1"},
                                                              {"14", "80", "20", "Portfolio1"}}));
@@ -77,7 +77,7 @@ TEST_F(PortfolioSelection, TheSeriesAveragesTheCandidatesPerDay) {
 
 TEST_F(PortfolioSelection, OnlyThreePortfoliosExist) {
     Market({{5, 1, 1, 1, 1}});
-    EXPECT_THROW(SelectPortfolio(s, "0 OR 1=1"), Error);
+    EXPECT_THROW(SelectPortfolio(s, Run(), "0 OR 1=1"), Error);
     EXPECT_FALSE(Results().tableExists("Portfolio0 OR 1=1"));
 }
 

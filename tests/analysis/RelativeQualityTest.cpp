@@ -6,6 +6,7 @@
 #include "AnalysisFixture.h"
 #include "analysis/AnalyzeMarket.h"
 #include "analysis/RelativeQuality.h"
+#include "analysis/ResultsSchema.h"
 #include "analysis/TrendApproximation.h"
 #include "db/Database.h"
 #include "db/Error.h"
@@ -16,18 +17,17 @@
 namespace korvalin {
 namespace {
 
-// The steps of the driver up to the loaded quality matrix.
-void RunRelativeSteps(test::AnalysisFixture& f) {
+// The steps of the driver up to the loaded quality matrix, as the driver hands the pass on.
+RelativePass RunRelativeSteps(test::AnalysisFixture& f) {
     Session& s = f.session;
-    const AnalysisWindows& w = s.Analysis.Windows;
-    const TrendParameters p = ChooseTrendParameters(w.AnalyzeTo - w.AnalyzeFrom + 1);
-    s.Analysis.TrendTolerance = p.tolerance;
-    BuildTrendBasis(s, kTrendBasisColumn, p.termCount);
-    PrepareResultsFolder(s.ResultsDir);
-    CreateEmptyDatabase(s.ResultsDbPath);
-    BuildRelativeAndQuality(s);
-    LoadRelativeSeries(s, kRelPriceColumn);
-    LoadQualityMatrix(s);
+    const AnalysisRequest run = f.Run();
+    BuildTrendBasis(s, run.Windows, run.TrendBasisColumn, run.TrendTermCount);
+    PrepareResultsFolder(run.ResultsDir);
+    CreateEmptyDatabase(run.ResultsDbPath);
+    const RelativePass pass = BuildRelativeAndQuality(s, run);
+    LoadRelativeSeries(s, run, results::kRelPrice, &pass);
+    LoadQualityMatrix(s, run);
+    return pass;
 }
 
 struct RelativeRow {
@@ -246,37 +246,41 @@ TEST(RelativeQuality, KeptRelativePricesEqualTheLoadedOnes) {
                             test::Quotes("CCC", {3, 3.3, 3.1, 2.9, 3.7, 3.2, 3.3}, {})});
     test::AnalysisFixture f(rows);
     f.SetWindows(2, 7, 2, 6);
-    RunRelativeSteps(f);
+    const RelativePass pass = RunRelativeSteps(f);
+    EXPECT_TRUE(pass.RelativePricesInMatrix);
+    EXPECT_EQ(pass.StockCount, 3);
     WorkingMatrices& m = f.session.Analysis.Matrices;
     const WorkingMatrices kept = m;
+    auto expectKept = [&](int lastRow) {
+        EXPECT_EQ(m.StockCount, 3);
+        for (int c = 181; c <= 183; ++c) {
+            EXPECT_EQ(m.SymbolNames[static_cast<size_t>(c)], kept.SymbolNames[static_cast<size_t>(c)]);
+            for (int r = 1; r <= lastRow; ++r)
+                ASSERT_EQ(m.SeriesMatrix(r, c), kept.SeriesMatrix(r, c)) << c << " " << r;
+        }
+    };
+    // Without the pass the prices come from the table.
+    const AnalysisRequest run = f.Run();
     for (int c = 181; c <= 183; ++c) ClearColumn(m, c);
-    m.RelativePrices.valid = false;
-    LoadRelativeSeries(f.session, kRelPriceColumn);
-    EXPECT_EQ(m.StockCount, 3);
-    for (int c = 181; c <= 183; ++c) {
-        EXPECT_EQ(m.SymbolNames[static_cast<size_t>(c)], kept.SymbolNames[static_cast<size_t>(c)]);
-        for (int r = 1; r <= m.DayCapacity; ++r) ASSERT_EQ(m.SeriesMatrix(r, c), kept.SeriesMatrix(r, c)) << c << " " << r;
-    }
-    // Another column of the table is always read from it, also right after the pass.
-    RunRelativeSteps(f);
-    LoadRelativeSeries(f.session, kRelVolumeColumn);
+    m.StockCount = 0;
+    LoadRelativeSeries(f.session, run, results::kRelPrice);
+    expectKept(m.DayCapacity);
+    // Another column of the table is always read from it, also with the pass at hand.
+    LoadRelativeSeries(f.session, run, results::kRelVolume, &pass);
     EXPECT_FLOAT_EQ(m.SeriesMatrix(2, 182), 250.0f);  // day 3: a volume of 1 against 2 / 5 days
     EXPECT_EQ(m.SeriesMatrix(3, 182), 0.0f);          // day 4: no quote
-    // The stock columns now hold volumes: the relative prices come from the table again.
-    LoadRelativeSeries(f.session, kRelPriceColumn);
-    for (int c = 181; c <= 183; ++c)
-        for (int r = 1; r <= m.DayCapacity; ++r) ASSERT_EQ(m.SeriesMatrix(r, c), kept.SeriesMatrix(r, c)) << c << " " << r;
-    // So do they after a load over another displayed window, once the first is back.
-    RunRelativeSteps(f);
-    AnalysisWindows& w = f.session.Analysis.Windows;
-    const AnalysisWindows first = w;
-    w = {3, 7, 5, 1, 5};
-    LoadRelativeSeries(f.session, kRelPriceColumn);
+    // So is a pass that no longer has the prices in the matrix.
+    RelativePass overwritten = pass;
+    overwritten.RelativePricesInMatrix = false;
+    LoadRelativeSeries(f.session, run, results::kRelPrice, &overwritten);
+    expectKept(m.DayCapacity);
+    // A load over another displayed window takes that window's rows from the table.
+    AnalysisRequest later = run;
+    later.Windows = {3, 7, 5, 1, 5};
+    LoadRelativeSeries(f.session, later, results::kRelPrice);
     EXPECT_EQ(m.SeriesMatrix(1, 181), kept.SeriesMatrix(2, 181));  // row 1 is now day 3
-    w = first;
-    LoadRelativeSeries(f.session, kRelPriceColumn);
-    for (int c = 181; c <= 183; ++c)
-        for (int r = 1; r <= 6; ++r) ASSERT_EQ(m.SeriesMatrix(r, c), kept.SeriesMatrix(r, c)) << c << " " << r;
+    LoadRelativeSeries(f.session, run, results::kRelPrice);
+    expectKept(6);
 }
 
 TEST(RelativeQuality, ArithmeticFailuresOfAStockEndThePassAtPosition9) {

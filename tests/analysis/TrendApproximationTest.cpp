@@ -22,7 +22,7 @@ struct TrendFixture {
         AllocateMatrices(s.Analysis.Matrices, stocks, n);
         const TrendParameters p = ChooseTrendParameters(b - a + 1);
         s.Analysis.TrendTolerance = p.tolerance;
-        BuildTrendBasis(s, kTrendBasisColumn, p.termCount);
+        BuildTrendBasis(s, s.Analysis.Windows, kTrendBasisColumn, p.termCount);
     }
     WorkingMatrices& m() { return s.Analysis.Matrices; }
     void SetColumn(int c, const std::vector<double>& values, long firstRow = 1) {
@@ -94,7 +94,7 @@ TEST(TrendApproximation, FitReproducesAPolynomialOnTheAnalysedRowsOnly) {
     std::vector<double> quadratic;
     for (int r = 1; r <= 9; ++r) quadratic.push_back(50.0 + 2.0 * r + 0.5 * r * r);
     f.SetColumn(181, quadratic);
-    FitTrend(f.s, 1, 181, 0.0f);  // tolerance 0: every polynomial is taken
+    FitTrend(f.s, f.s.Analysis.Windows, 1, 181, 0.0f);  // tolerance 0: every polynomial is taken
     for (int r = 1; r <= f.m().DayCapacity; ++r) {
         if (r >= 3 && r <= 7) EXPECT_NEAR(f.m().SeriesMatrix(r, 1), quadratic[static_cast<size_t>(r - 1)], 1e-3) << r;
         else EXPECT_EQ(f.m().SeriesMatrix(r, 1), 0.0f) << r;
@@ -117,7 +117,7 @@ TEST(TrendApproximation, ReplaceSeriesByTrendOverwritesEveryStockColumn) {
     for (int r = 1; r <= 12; ++r) line.push_back(100.0 + r);
     f.SetColumn(181, line);
     f.SetColumn(182, zeros);
-    ReplaceSeriesByTrend(f.s, f.s.Analysis.TrendTolerance, 1);
+    ReplaceSeriesByTrend(f.s, f.s.Analysis.Windows, f.s.Analysis.TrendTolerance, 1);
     for (int r = 1; r <= f.m().DayCapacity; ++r) {
         if (r >= 3 && r <= 10) EXPECT_NEAR(f.m().SeriesMatrix(r, 181), 100.0 + r, 1e-3) << r;
         else EXPECT_EQ(f.m().SeriesMatrix(r, 181), 0.0f) << r;
