@@ -4,7 +4,9 @@
 #include <set>
 
 #include "ChartFixture.h"
+#include "analysis/AnalysisRequest.h"
 #include "analysis/Categories.h"
+#include "analysis/ResultsSchema.h"
 #include "analysis/RelativeQuality.h"
 #include "analysis/TrendGroups.h"
 #include "charts/ChartRenderer.h"
@@ -61,8 +63,8 @@ struct ChartSeries : test::ChartFixture {
             m.SymbolNames[m.StockColumnBase + i] = "S" + std::to_string(i);
             m.QualityMatrix(23, m.StockColumnBase + i) = i < 3 ? 1.0f : 2.0f;
         }
-        WriteQualityNew(s);
-        Execute(kCreateRelativeSql);
+        WriteQualityNew(s, CaptureAnalysisRequest(s));
+        Execute(results::kCreateRelative);
         const std::vector<std::tuple<std::string, int, double, double>> relative = {
             {"S1", 1, 100, 10}, {"S1", 2, 110, 20}, {"S2", 1, 90, 30}, {"S2", 2, 130, 40}, {"S3", 1, 50, 70}};
         for (const auto& [symbol, day, price, volume] : relative)
