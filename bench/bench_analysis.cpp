@@ -101,7 +101,7 @@ int RunOne(const std::string& work, const std::string& name) {
     s.Analysis.TrendTolerance = trend.tolerance;
     BuildTrendBasis(s, kTrendBasisColumn, trend.termCount);
     PrepareResultsFolder(s.ResultsDir);
-    CreateEmptyDatabase(s.ResultsDbPath);
+    db::CreateEmptyDatabase(s.ResultsDbPath);
     const double setup = Seconds(start);
 
     start = std::chrono::steady_clock::now();

@@ -13,7 +13,6 @@
 #include "analysis/TrendApproximation.h"
 #include "analysis/TrendGroups.h"
 #include "db/Database.h"
-#include "import/ImportPipeline.h"
 #include "setup/WorkingMatrices.h"
 #include "shell/Errors.h"
 #include "shell/Failures.h"
@@ -89,7 +88,7 @@ void AnalyzeMarketSteps(Session& s) {
     BuildTrendBasis(s, kTrendBasisColumn, a.TrendTermCount);
 
     PrepareResultsFolder(s.ResultsDir);
-    CreateEmptyDatabase(s.ResultsDbPath);
+    db::CreateEmptyDatabase(s.ResultsDbPath);
 
     BuildRelativeAndQuality(s);
     LoadRelativeSeries(s, kRelPriceColumn);

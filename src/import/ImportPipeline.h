@@ -23,9 +23,6 @@ struct ImportSummary {
     bool completed = false;          // false when the import was refused before it began
 };
 
-// Deletes the file when present and creates an empty database there.
-void CreateEmptyDatabase(const std::string& path);
-
 // Creates History.mdb afresh with the History1 table of the mapped columns.
 void CreateImportTable(Session& s, const ColumnMapping& mapping);
 

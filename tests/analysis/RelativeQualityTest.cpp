@@ -24,7 +24,7 @@ void RunRelativeSteps(test::AnalysisFixture& f) {
     s.Analysis.TrendTolerance = p.tolerance;
     BuildTrendBasis(s, kTrendBasisColumn, p.termCount);
     PrepareResultsFolder(s.ResultsDir);
-    CreateEmptyDatabase(s.ResultsDbPath);
+    db::CreateEmptyDatabase(s.ResultsDbPath);
     BuildRelativeAndQuality(s);
     LoadRelativeSeries(s, kRelPriceColumn);
     LoadQualityMatrix(s);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -255,7 +254,7 @@ TEST_F(DatabaseTest, ACommitThatCannotBeWrittenFailsTheClose) {
             db.close();
             ADD_FAILURE() << "a lost commit was reported as saved, journal " << journal;
         } catch (const DbError& e) {
-            EXPECT_TRUE(e.number() == SqliteErrorBase + SQLITE_IOERR || e.number() == SqliteErrorBase + SQLITE_FULL)
+            EXPECT_TRUE(e.number() == ErrIoError || e.number() == ErrDiskFull)
                 << e.number() << " " << e.description();
         }
         EXPECT_FALSE(db.isOpen());
