@@ -44,7 +44,8 @@ using CellReader = std::function<void(std::size_t row, int column, Cell& cell)>;
 
 // Registers `name` as a table of `columns` with `rowCount` rows for the life of the object;
 // SELECT ... FROM name reads them in row order through `reader`. The rows (whatever the
-// reader reads) must stay unchanged meanwhile; one source of a name at a time.
+// reader reads) and the Database object must stay unchanged meanwhile; one source of a
+// name at a time.
 class RowSource {
 public:
     RowSource(Database& db, std::string name, std::vector<RowSourceColumn> columns, std::size_t rowCount,
@@ -55,7 +56,7 @@ public:
 
     const std::string& name() const;
 
-    struct State;
+    struct State;  // defined with the module in RowSource.cpp
 
 private:
     Database& db_;
