@@ -102,7 +102,7 @@ int RunOne(const std::string& work, const std::string& name) {
     const AnalysisRequest run = CaptureAnalysisRequest(s);
     BuildTrendBasis(s, run.Windows, run.TrendBasisColumn, run.TrendTermCount);
     PrepareResultsFolder(run.ResultsDir);
-    CreateEmptyDatabase(run.ResultsDbPath);
+    db::CreateEmptyDatabase(run.ResultsDbPath);
     const double setup = Seconds(start);
 
     start = std::chrono::steady_clock::now();

@@ -15,7 +15,6 @@
 #include "analysis/TrendApproximation.h"
 #include "analysis/TrendGroups.h"
 #include "db/Database.h"
-#include "import/ImportPipeline.h"
 #include "setup/WorkingMatrices.h"
 #include "shell/Errors.h"
 #include "shell/Failures.h"
@@ -101,7 +100,7 @@ void AnalyzeMarketSteps(Session& s) {
     BuildTrendBasis(s, w, run.TrendBasisColumn, run.TrendTermCount);
 
     PrepareResultsFolder(run.ResultsDir);
-    CreateEmptyDatabase(run.ResultsDbPath);
+    db::CreateEmptyDatabase(run.ResultsDbPath);
 
     const RelativePass relative = BuildRelativeAndQuality(s, run);
     LoadRelativeSeries(s, run, results::kRelPrice, &relative);

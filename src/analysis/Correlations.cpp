@@ -1,12 +1,11 @@
 #include "analysis/Correlations.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "analysis/ResultsSchema.h"
 #include "db/Database.h"
+#include "db/RowSource.h"
 #include "shell/Progress.h"
 #include "shell/Session.h"
 
@@ -19,101 +18,8 @@ constexpr long kCorrelationsPosition = 13;
 // day-major series serves several of them.
 constexpr int kBlock = 4;
 
-// The rows of a CorrelationRows vector as an eponymous virtual table of the connection,
-// registered for the lifetime of the object.
+// The name under which the rows being appended are a table of the connection.
 constexpr const char* kRowSourceName = "korvalin_correlation_rows";
-
-struct RowCursor {
-    sqlite3_vtab_cursor base;  // first member: SQLite hands this pointer back
-    std::size_t row;
-};
-
-struct RowTable {
-    sqlite3_vtab base;
-    const CorrelationRows* rows;
-};
-
-int SourceConnect(sqlite3* handle, void* aux, int, const char* const*, sqlite3_vtab** out, char**) {
-    const int rc = sqlite3_declare_vtab(handle, "CREATE TABLE x(Stock1, Stock2, Correlation)");
-    if (rc != SQLITE_OK) return rc;
-    auto* table = new RowTable{};
-    table->rows = static_cast<const CorrelationRows*>(aux);
-    *out = &table->base;
-    return SQLITE_OK;
-}
-int SourceBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
-    info->estimatedCost = 1e9;
-    return SQLITE_OK;
-}
-int SourceDisconnect(sqlite3_vtab* table) {
-    delete reinterpret_cast<RowTable*>(table);
-    return SQLITE_OK;
-}
-int SourceOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
-    auto* cursor = new RowCursor{};
-    *out = &cursor->base;
-    return SQLITE_OK;
-}
-int SourceClose(sqlite3_vtab_cursor* cursor) {
-    delete reinterpret_cast<RowCursor*>(cursor);
-    return SQLITE_OK;
-}
-int SourceFilter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**) {
-    reinterpret_cast<RowCursor*>(cursor)->row = 0;
-    return SQLITE_OK;
-}
-int SourceNext(sqlite3_vtab_cursor* cursor) {
-    ++reinterpret_cast<RowCursor*>(cursor)->row;
-    return SQLITE_OK;
-}
-const CorrelationRows& RowsOf(sqlite3_vtab_cursor* cursor) {
-    return *reinterpret_cast<RowTable*>(cursor->pVtab)->rows;
-}
-int SourceEof(sqlite3_vtab_cursor* cursor) {
-    return reinterpret_cast<RowCursor*>(cursor)->row >= RowsOf(cursor).size();
-}
-int SourceColumn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column) {
-    const CorrelationRow& row = RowsOf(cursor)[reinterpret_cast<RowCursor*>(cursor)->row];
-    if (column == 0) sqlite3_result_int(context, row.Stock1);
-    else if (column == 1) sqlite3_result_int(context, row.Stock2);
-    else sqlite3_result_double(context, static_cast<double>(row.Correlation));
-    return SQLITE_OK;
-}
-int SourceRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
-    *rowid = static_cast<sqlite3_int64>(reinterpret_cast<RowCursor*>(cursor)->row);
-    return SQLITE_OK;
-}
-
-sqlite3_module MakeRowSourceModule() {
-    sqlite3_module m{};
-    m.xConnect = SourceConnect;  // no xCreate: usable only under its own name
-    m.xBestIndex = SourceBestIndex;
-    m.xDisconnect = SourceDisconnect;
-    m.xOpen = SourceOpen;
-    m.xClose = SourceClose;
-    m.xFilter = SourceFilter;
-    m.xNext = SourceNext;
-    m.xEof = SourceEof;
-    m.xColumn = SourceColumn;
-    m.xRowid = SourceRowid;
-    return m;
-}
-const sqlite3_module kRowSourceModule = MakeRowSourceModule();
-
-class RowSource {
-public:
-    RowSource(db::Database& db, const CorrelationRows& rows) : db_(db) {
-        const int rc = sqlite3_create_module_v2(db.handle(), kRowSourceName, &kRowSourceModule,
-                                                const_cast<CorrelationRows*>(&rows), nullptr);
-        if (rc != SQLITE_OK) db.fail(rc, kRowSourceName);
-    }
-    ~RowSource() { sqlite3_create_module_v2(db_.handle(), kRowSourceName, nullptr, nullptr, nullptr); }
-    RowSource(const RowSource&) = delete;
-    RowSource& operator=(const RowSource&) = delete;
-
-private:
-    db::Database& db_;
-};
 
 // Cross sums sum(x_a * y_b) over the rows, sequential in 32-bit for every b; a block of
 // stocks at a time. `days` is day-major: days[d * width + b].
@@ -194,9 +100,17 @@ void AppendCorrelationRows(db::Database& db, const std::string& tableName, const
     if (rows.empty()) return;
     // One statement reads every row from memory: binding millions of values one by one
     // would cost more than the B-tree work itself.
-    RowSource source(db, rows);
+    const db::RowSource source(db, kRowSourceName,
+                               {{"Stock1", db::TypeCode::Long}, {"Stock2", db::TypeCode::Long},
+                                {"Correlation", db::TypeCode::Single}},
+                               rows.size(), [&rows](std::size_t i, int column, db::Cell& cell) {
+                                   const CorrelationRow& row = rows[i];
+                                   if (column == 0) cell.set(std::int64_t{row.Stock1});
+                                   else if (column == 1) cell.set(std::int64_t{row.Stock2});
+                                   else cell.set(static_cast<double>(row.Correlation));
+                               });
     db.execute("INSERT INTO " + db::QuoteName(tableName) + " (Stock1, Stock2, Correlation) SELECT Stock1, Stock2, Correlation FROM " +
-               kRowSourceName);
+               db::QuoteName(source.name()));
 }
 
 CorrelationRows BuildCorrelations(Session& s, const AnalysisWindows& w, const std::string& databasePath,

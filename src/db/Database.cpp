@@ -9,6 +9,10 @@
 
 namespace korvalin::db {
 
+static_assert(ErrSqlError == SqliteErrorBase + SQLITE_ERROR && ErrBusy == SqliteErrorBase + SQLITE_BUSY &&
+              ErrLocked == SqliteErrorBase + SQLITE_LOCKED && ErrIoError == SqliteErrorBase + SQLITE_IOERR &&
+              ErrDiskFull == SqliteErrorBase + SQLITE_FULL && ErrNotADatabase == SqliteErrorBase + SQLITE_NOTADB);
+
 namespace {
 
 std::string Lower(std::string_view s) {
@@ -140,10 +144,20 @@ std::optional<std::string> Statement::columnDeclaredType(int i) const {
 bool Statement::columnIsNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
 double Statement::columnDouble(int i) const { return sqlite3_column_double(stmt_, i); }
 std::int64_t Statement::columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
-std::string Statement::columnText(int i) const {
+std::string Statement::columnText(int i) const { return std::string(columnTextView(i)); }
+std::string_view Statement::columnTextView(int i) const {
     const unsigned char* t = sqlite3_column_text(stmt_, i);
     if (!t) return {};
-    return std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
+    return std::string_view(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
+}
+StorageClass Statement::columnStorageClass(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER: return StorageClass::Integer;
+        case SQLITE_FLOAT: return StorageClass::Real;
+        case SQLITE_TEXT: return StorageClass::Text;
+        case SQLITE_BLOB: return StorageClass::Blob;
+        default: return StorageClass::Null;
+    }
 }
 
 Value Statement::columnValue(int i) const {
@@ -231,7 +245,7 @@ TableCursor::TableCursor(Database& db, std::string table) : db_(&db), table_(std
         columns_.push_back({info.name, info.type});
         names_.push_back(info.name);
     }
-    if (columns_.empty()) throw DbError(SqliteErrorBase + SQLITE_ERROR, "no such table: " + table_);
+    if (columns_.empty()) throw DbError(ErrSqlError, "no such table: " + table_);
     std::string cols, marks, sets;
     for (size_t i = 0; i < columns_.size(); ++i) {
         if (i) {
@@ -378,6 +392,21 @@ void TableCursor::update() {
 
 // ---------------------------------------------------------------- Database
 
+void CreateEmptyDatabase(const std::string& path) {
+    if (path.empty()) throw FileError(err::BadFileName, path);
+    std::error_code ec;
+    // A journal left beside the old file belongs to it and must not meet the new one. It
+    // goes first: when it cannot be deleted, the old file is still there.
+    for (const std::string& p : {path + "-journal", path}) {
+        if (std::filesystem::exists(p, ec) && !std::filesystem::remove(p, ec))
+            throw FileError(err::PathFileAccess, p, ec.message());
+    }
+    // A file built afresh needs no rollback journal: a failure is repaired by building it again.
+    Database db = Database::Create(path, OpenOptions{.journal = false});
+    db.close();
+}
+
+
 Database::Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
 Database::Database(Database&& other) noexcept
@@ -423,7 +452,7 @@ void Database::close() {
 Database Database::Create(const std::string& path, OpenOptions options) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec))
-        throw DbError(3204, "Database already exists: " + path);
+        throw DbError(ErrDatabaseExists, "Database already exists: " + path);
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(handle, path);
@@ -436,7 +465,7 @@ Database Database::Create(const std::string& path, OpenOptions options) {
 
 Database Database::Open(const std::string& path, OpenOptions options) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw DbError(3024, "Could not find file '" + path + "'.");
+    if (!std::filesystem::is_regular_file(path, ec)) throw DbError(ErrFileNotFound, "Could not find file '" + path + "'.");
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(handle, path);
@@ -459,8 +488,6 @@ void Database::begin(const OpenOptions& options) {
     execute("PRAGMA temp_store = MEMORY");
     execute("BEGIN");
 }
-
-void Database::fail(int rc, const std::string& context) const { ThrowSqlite(db_, rc, context); }
 
 void Database::execute(const std::string& sql, const std::vector<Value>& params) {
     if (params.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
-// The database engine interface: a thin RAII layer over the sqlite3 C API.
+// The database engine interface: a thin RAII layer over the sqlite3 C API. Only src/db
+// includes sqlite3.h; everything the program needs of SQLite is a member here.
 //
 // A Database is one open connection holding one transaction, which close() (or the
 // destructor, also on the failure path) commits, so a failed operation keeps what it had
@@ -21,6 +22,9 @@ struct sqlite3_stmt;
 namespace korvalin::db {
 
 class Database;
+
+// SQLite's storage class of one value of a result row.
+enum class StorageClass { Integer, Real, Text, Blob, Null };
 
 // One prepared statement. Move-only; finalized in the destructor.
 class Statement {
@@ -55,6 +59,10 @@ public:
     double columnDouble(int i) const;
     std::int64_t columnInt(int i) const;
     std::string columnText(int i) const;
+    // The column's text without a copy; valid until the next step() or reset(). Ask
+    // columnStorageClass() first: reading the text converts a number in place.
+    std::string_view columnTextView(int i) const;
+    StorageClass columnStorageClass(int i) const;
     // The column's value, made a date when its declared type is DATE.
     Value columnValue(int i) const;
     TypeCode columnType(int i) const;
@@ -203,18 +211,20 @@ public:
     std::int64_t lastInsertRowid() const;
     // Rows changed, inserted or deleted by the last INSERT, UPDATE or DELETE that ran.
     std::int64_t changes() const;
-    sqlite3* handle() const { return db_; }
-
-    // Throws a DbError for SQLite result code rc with the connection's message.
-    [[noreturn]] void fail(int rc, const std::string& context) const;
 
 private:
+    friend class RowSource;
     Database(sqlite3* db, std::string path);
     void begin(const OpenOptions& options);
 
     sqlite3* db_ = nullptr;
     std::string path_;
 };
+
+// Deletes the file (and a rollback journal left beside it) when present and creates an
+// empty database there, committed and closed. Fails with ErrBadFileName for an empty path
+// and ErrPathFileAccess when an old file cannot be deleted; the old file stays then.
+void CreateEmptyDatabase(const std::string& path);
 
 // Quotes a name for SQL text ("Name" with inner quotes doubled). Names only: values are bound.
 std::string QuoteName(std::string_view name);

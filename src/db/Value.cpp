@@ -14,6 +14,15 @@ std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
 }
+// std::to_chars is specified to write as printf does in the C locale, and reads no locale.
+template <class... Format>
+std::string CharsOf(double v, std::size_t capacity, Format... format) {
+    std::string text(capacity, '\0');
+    auto [ptr, ec] = std::to_chars(text.data(), text.data() + text.size(), v, format...);
+    if (ec != std::errc()) throw DbError(ErrDataTypeConversion, "Data type conversion error.");
+    text.resize(static_cast<std::size_t>(ptr - text.data()));
+    return text;
+}
 }  // namespace
 
 double Value::asDouble() const {
@@ -79,6 +88,20 @@ std::string NumberToSqlText(double v) {
     char buffer[64];
     auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
     return std::string(buffer, ptr);
+}
+
+std::string GeneralNumberText(double v, int significantDigits, LetterCase letters) {
+    std::string text = CharsOf(v, 32 + static_cast<std::size_t>(std::max(significantDigits, 0)),
+                               std::chars_format::general, significantDigits);
+    if (letters == LetterCase::Upper)
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::string FixedNumberText(double v, int decimals) {
+    // The largest double has 309 digits before the point.
+    return CharsOf(v, 320 + static_cast<std::size_t>(std::max(decimals, 0)), std::chars_format::fixed, decimals);
 }
 
 }  // namespace korvalin::db

@@ -43,4 +43,13 @@ const char* DeclaredTypeOf(TypeCode code);
 // Shortest text that reads back as the same double, with a point.
 std::string NumberToSqlText(double v);
 
+enum class LetterCase { Lower, Upper };
+// The number text of everything a machine reads (SQL text, files, the figures the program
+// parses again): v as printf's "%.<significantDigits>g" (or "%.<significantDigits>G" for
+// Upper) writes it in the C locale, with a point whatever the locale of the process.
+std::string GeneralNumberText(double v, int significantDigits, LetterCase letters = LetterCase::Lower);
+// v with `decimals` digits after a point, as "%.<decimals>f" in the C locale: the exact
+// decimal expansion of the binary value, rounded to nearest at the last digit.
+std::string FixedNumberText(double v, int decimals);
+
 }  // namespace korvalin::db

@@ -27,8 +27,9 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 void StartWindowSession(Session& session, const std::string& programDir) {
     // QApplication gives the C library the environment's locale. The numbers the program
-    // writes itself (limits in statements, report and preview figures) go through printf
-    // and must keep the point; the user's formats are the session's RegionalSettings.
+    // writes itself (limits in statements, report and preview figures) keep the point
+    // without this, as they are made without printf; it stays for whatever else the C
+    // library formats. The user's formats are the session's RegionalSettings.
     std::setlocale(LC_NUMERIC, "C");
     RunUnguarded(session, [&] { StartSession(session, programDir); });
 }

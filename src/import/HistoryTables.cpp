@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <numeric>
 #include <optional>
@@ -65,13 +65,15 @@ void HistoryRowStore::Clear() {
 
 // ---------------------------------------------------------------- limits
 
-std::string LimitText(float limit) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, " %.7g", static_cast<double>(limit));
-    return buffer;
-}
+// The limit is SQL text: its number text must not follow the locale of the process.
+std::string LimitText(float limit) { return " " + db::GeneralNumberText(static_cast<double>(limit), 7); }
 
-double LimitValue(float limit) { return std::strtod(LimitText(limit).c_str(), nullptr); }
+double LimitValue(float limit) {
+    const std::string text = LimitText(limit);
+    double value = 0.0;
+    std::from_chars(text.data() + 1, text.data() + text.size(), value);
+    return value;
+}
 
 namespace {
 

@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <sqlite3.h>
-
 #include "db/Database.h"
 #include "import/HistorySchema.h"
 #include "import/HistoryTables.h"
@@ -89,20 +87,8 @@ struct CaptionRestorer {
 
 }  // namespace
 
-void CreateEmptyDatabase(const std::string& path) {
-    if (path.empty()) throw FileError(err::BadFileName, path);
-    std::error_code ec;
-    // A journal left beside the old file belongs to it and must not meet the new one. It
-    // goes first: when it cannot be deleted, the old file is still there.
-    for (const std::string& p : {path + "-journal", path}) {
-        if (fs::exists(p, ec) && !fs::remove(p, ec)) throw FileError(err::PathFileAccess, p, ec.message());
-    }
-    Database db = Database::Create(path, kOwnFile);
-    db.close();
-}
-
 void CreateImportTable(Session& s, const ColumnMapping& mapping) {
-    CreateEmptyDatabase(s.HistoryDbPath);
+    db::CreateEmptyDatabase(s.HistoryDbPath);
     s.ErrorPosition = kPositionCreateImportTable;
     Database db = Database::Open(s.HistoryDbPath, kOwnFile);
     std::string sql = "CREATE TABLE History1( ";
@@ -248,10 +234,12 @@ bool IsReadableHistoryDatabase(const std::string& path) {
         const bool found = db.tableExists(history::kHistory1);
         db.close();
         return found;
-    } catch (const Error& e) {
+    } catch (const DbError& e) {
         // A database another program holds locked may be a good history: that failure is
         // the engine's, not a wrong file.
-        if (e.number() == db::SqliteErrorBase + SQLITE_BUSY || e.number() == db::SqliteErrorBase + SQLITE_LOCKED) throw;
+        if (e.isBusy() || e.isLocked()) throw;
+        return false;
+    } catch (const Error&) {
         return false;
     }
 }

@@ -29,9 +29,6 @@ struct ImportSummary {
     std::optional<FatalEnd> fatal;
 };
 
-// Deletes the file when present and creates an empty database there.
-void CreateEmptyDatabase(const std::string& path);
-
 // Creates History.mdb afresh with the History1 table of the mapped columns.
 void CreateImportTable(Session& s, const ColumnMapping& mapping);
 

@@ -1,8 +1,8 @@
 #include "setup/ProcessingParameters.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "db/Value.h"
 #include "setup/Calendar.h"
 #include "shell/Session.h"
 
@@ -165,8 +165,6 @@ ParameterTexts ProcessingParameters::Texts() const {
             return (*dateTexts_)[static_cast<std::size_t>(d)];
         return kEmptyDateText;
     };
-    char correlation[32];
-    std::snprintf(correlation, sizeof correlation, "%.7g", CorrelationValue1);
     ParameterTexts t;
     t.displayCount = std::to_string(WholeDay(DisplayDays2) - WholeDay(DisplayDays1) + 1);
     t.displayFrom = dateText(DisplayDays1);
@@ -174,7 +172,7 @@ ParameterTexts ProcessingParameters::Texts() const {
     t.analyzeCount = std::to_string(WholeDay(AnalyzeDays2) - WholeDay(AnalyzeDays1) + 1);
     t.analyzeFrom = dateText(AnalyzeDays1);
     t.analyzeTo = dateText(AnalyzeDays2);
-    t.correlation = correlation;
+    t.correlation = db::GeneralNumberText(CorrelationValue1, 7);
     return t;
 }
 

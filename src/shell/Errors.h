@@ -1,44 +1,12 @@
 #pragma once
-// The program's failure numbers and the two failure kinds beside the engine's DbError.
-// Numbers below 1000 are those of the classic run-time library, so that a user who reads
-// "Error 53" finds the usual meaning; engine failures carry their own range (db/Error.h).
+// The arithmetic failures and checked arithmetic. The failure numbers, their standard
+// descriptions and FileError live with the rest of the hierarchy in db/Error.h, since the
+// database layer raises file failures as well.
 #include <string>
 
 #include "db/Error.h"
 
 namespace korvalin {
-
-namespace err {
-inline constexpr long InvalidArgument = 5;    // invalid procedure call or argument
-inline constexpr long Overflow = 6;
-inline constexpr long OutOfMemory = 7;
-inline constexpr long SubscriptOutOfRange = 9;
-inline constexpr long DivisionByZero = 11;
-inline constexpr long TypeMismatch = 13;
-inline constexpr long InternalError = 51;
-inline constexpr long BadFileName = 52;
-inline constexpr long FileNotFound = 53;
-inline constexpr long DeviceIoError = 57;
-inline constexpr long InputPastEnd = 62;
-inline constexpr long PathFileAccess = 75;
-inline constexpr long PathNotFound = 76;
-// Engine failures raised by the database layer itself (db/Error.h): 3010 table exists,
-// 3021 no current record, 3024 file not found, 3204 database exists, 3265 unknown field,
-// 3421 data type conversion; SQLite's result codes come as SqliteErrorBase + code.
-}  // namespace err
-
-// The standard description of a run-time error number ("" for numbers without one).
-std::string StandardErrorDescription(long number);
-
-// A failure of reading, writing, creating or deleting a file or folder.
-class FileError : public Error {
-public:
-    FileError(long number, const std::string& path, const std::string& what = {})
-        : Error(number, Describe(number, path, what)) {}
-
-private:
-    static std::string Describe(long number, const std::string& path, const std::string& what);
-};
 
 // An arithmetic failure: division by zero, overflow, a result that is not a number.
 class ArithmeticError : public Error {

@@ -1,17 +1,16 @@
 #include "shell/Format.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "db/Value.h"
 
 namespace korvalin {
 
 std::string RoundDecimalText(double value, int decimals) {
     if (!std::isfinite(value)) return "0";
-    // glibc prints the exact decimal expansion of the binary value; with enough digits
-    // the text is exact, and rounding it by hand gives half-away-from-zero.
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals + 40, std::fabs(value));
-    std::string digits(buffer);
+    // The exact decimal expansion of the binary value: with enough digits the text is
+    // exact, and rounding it by hand gives half-away-from-zero.
+    const std::string digits = db::FixedNumberText(std::fabs(value), decimals + 40);
     const auto point = digits.find('.');
     std::string intPart = digits.substr(0, point);
     std::string frac = digits.substr(point + 1);
@@ -41,10 +40,8 @@ std::string RoundDecimalText(double value, int decimals) {
 }
 
 std::string SignPlaceText(double value) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value < 0 ? -value : value);
     std::string text(1, value < 0 ? '-' : ' ');
-    text += buffer;
+    text += db::GeneralNumberText(value < 0 ? -value : value, 15, db::LetterCase::Upper);
     return text;
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 #include <vector>
 
 namespace korvalin {
@@ -362,9 +363,11 @@ std::optional<double> ParseNumber(std::string_view input, const RegionalSettings
     double v = 0.0;
     const auto [end, ec] = std::from_chars(plain, plain + n, v);
     if (ec == std::errc::result_out_of_range) {
-        // Overflow is refused below; an underflow reads as the nearest tiny value or 0.
+        // Overflow is refused below; an underflow reads as the nearest tiny value or 0. The
+        // text has a point, so it is read in the C locale whatever the process's locale.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
         const std::string copy(plain, n);
-        v = std::strtod(copy.c_str(), nullptr);
+        v = strtod_l(copy.c_str(), nullptr, cLocale);
     } else if (ec != std::errc() || end != plain + n) {
         return std::nullopt;
     }

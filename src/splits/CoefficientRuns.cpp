@@ -1,10 +1,10 @@
 #include "splits/CoefficientRuns.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "db/Database.h"
+#include "db/Value.h"
 #include "shell/Errors.h"
 #include "splits/SplitsText.h"
 
@@ -58,10 +58,8 @@ void OutOfRangeCoefficient::Refuse(db::Database& db, const char* savepoint, cons
         if (tradeDate.step()) day = LogTradeDateText(tradeDate.columnValue(0), rs);
     }
     db.execute(std::string("ROLLBACK TO ") + savepoint);
-    char value[32];
-    std::snprintf(value, sizeof value, "%.7g", coefficient_);
     throw ArithmeticError(err::Overflow, "the split coefficient of " + symbol_ + " on " + day + ", the product of " +
-                                             factors + ", would be " + value + ", beyond single precision");
+                                             factors + ", would be " + db::GeneralNumberText(coefficient_, 7) + ", beyond single precision");
 }
 
 }  // namespace korvalin::splits

@@ -1,8 +1,5 @@
 #include "splits/HistoryWalk.h"
 
-#include <sqlite3.h>
-
-#include <memory>
 #include <string_view>
 
 #include "db/Database.h"
@@ -60,26 +57,10 @@ struct DayKey {
 };
 
 bool WalkStorageOrder(db::Database& db, const WalkSpec& spec, const WalkVisitor& visit) {
-    // The raw statement: this scan reads every row of History, so it compares the symbol and
-    // the day in place instead of copying them into values.
-    sqlite3_stmt* raw = nullptr;
-    const std::string sql = SelectList(spec) + " ORDER BY rowid";
-    if (sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) db.fail(sqlite3_errcode(db.handle()), sql);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, sqlite3_finalize);
+    // This scan reads every row of History, so it compares the symbol and the day in place
+    // (text views of the row) instead of copying them into values.
+    db::Statement st = db.prepare(SelectList(spec) + " ORDER BY rowid");
     const size_t valueCount = spec.valueColumns.size();
-    auto read = [&] {
-        WalkRow row;
-        row.rowid = sqlite3_column_int64(raw, 0);
-        if (valueCount > 0) {
-            row.aNull = sqlite3_column_type(raw, 3) == SQLITE_NULL;
-            row.a = sqlite3_column_double(raw, 3);
-        }
-        if (valueCount > 1) {
-            row.bNull = sqlite3_column_type(raw, 4) == SQLITE_NULL;
-            row.b = sqlite3_column_double(raw, 4);
-        }
-        return row;
-    };
 
     std::string symbol;
     DayKey last;
@@ -88,27 +69,25 @@ bool WalkStorageOrder(db::Database& db, const WalkSpec& spec, const WalkVisitor&
         for (size_t i = rows.size(); i-- > 0;) visit(symbol, i + 1 == rows.size(), rows[i]);
         rows.clear();
     };
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        const int symbolType = sqlite3_column_type(raw, 1), dayType = sqlite3_column_type(raw, 2);
-        if (symbolType == SQLITE_NULL || dayType == SQLITE_NULL || dayType == SQLITE_BLOB) return false;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
-        const std::string_view current(text, static_cast<size_t>(sqlite3_column_bytes(raw, 1)));
+    while (st.step()) {
+        // The storage classes first: reading a column as text converts a number in place.
+        const db::StorageClass symbolClass = st.columnStorageClass(1), dayClass = st.columnStorageClass(2);
+        if (symbolClass == db::StorageClass::Null || dayClass == db::StorageClass::Null ||
+            dayClass == db::StorageClass::Blob)
+            return false;
+        const std::string_view current = st.columnTextView(1);
         DayKey day;
-        day.rank = dayType == SQLITE_TEXT ? 2 : 1;
+        day.rank = dayClass == db::StorageClass::Text ? 2 : 1;
         bool newStock = rows.empty() || current != symbol;
         if (newStock && !rows.empty() && current < std::string_view(symbol)) return false;
         if (day.rank == 1) {
-            day.number = sqlite3_column_double(raw, 2);
+            day.number = st.columnDouble(2);
         }
         if (!newStock) {
             // Within a stock the day must not go back.
             if (day.rank < last.rank) return false;
             if (day.rank == last.rank) {
-                if (day.rank == 1 ? day.number < last.number
-                                  : std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(raw, 2)),
-                                                     static_cast<size_t>(sqlite3_column_bytes(raw, 2))) < last.text)
-                    return false;
+                if (day.rank == 1 ? day.number < last.number : st.columnTextView(2) < last.text) return false;
             }
         } else {
             flush();
@@ -116,12 +95,9 @@ bool WalkStorageOrder(db::Database& db, const WalkSpec& spec, const WalkVisitor&
         }
         last.rank = day.rank;
         last.number = day.number;
-        if (day.rank == 2)
-            last.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(raw, 2)),
-                             static_cast<size_t>(sqlite3_column_bytes(raw, 2)));
-        rows.push_back(read());
+        if (day.rank == 2) last.text.assign(st.columnTextView(2));
+        rows.push_back(ReadRow(st, valueCount));
     }
-    if (rc != SQLITE_DONE) db.fail(rc, sql);
     flush();
     return true;
 }

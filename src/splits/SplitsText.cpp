@@ -1,7 +1,6 @@
 #include "splits/SplitsText.h"
 
-#include <cstdio>
-
+#include "db/Value.h"
 #include "shell/Format.h"
 
 namespace korvalin::splits {
@@ -43,9 +42,8 @@ std::string ListTradeDateText(const db::Value& tradeDate, const RegionalSettings
 
 std::string ListFactorText(double factor) {
     const float single = static_cast<float>(factor);
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.7G", static_cast<double>(single < 0 ? -single : single));
-    return std::string(1, single < 0 ? '-' : ' ') + buffer;
+    return std::string(1, single < 0 ? '-' : ' ') +
+           db::GeneralNumberText(static_cast<double>(single < 0 ? -single : single), 7, db::LetterCase::Upper);
 }
 
 }  // namespace korvalin::splits

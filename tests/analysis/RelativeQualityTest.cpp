@@ -23,7 +23,7 @@ RelativePass RunRelativeSteps(test::AnalysisFixture& f) {
     const AnalysisRequest run = f.Run();
     BuildTrendBasis(s, run.Windows, run.TrendBasisColumn, run.TrendTermCount);
     PrepareResultsFolder(run.ResultsDir);
-    CreateEmptyDatabase(run.ResultsDbPath);
+    db::CreateEmptyDatabase(run.ResultsDbPath);
     const RelativePass pass = BuildRelativeAndQuality(s, run);
     LoadRelativeSeries(s, run, results::kRelPrice, &pass);
     LoadQualityMatrix(s, run);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
+#include <stdexcept>
 
 #include "db/Database.h"
+#include "db/RowSource.h"
 #include "support/TempDir.h"
 
 namespace korvalin::db {
@@ -255,11 +257,93 @@ TEST_F(DatabaseTest, ACommitThatCannotBeWrittenFailsTheClose) {
             db.close();
             ADD_FAILURE() << "a lost commit was reported as saved, journal " << journal;
         } catch (const DbError& e) {
-            EXPECT_TRUE(e.number() == SqliteErrorBase + SQLITE_IOERR || e.number() == SqliteErrorBase + SQLITE_FULL)
+            EXPECT_TRUE(e.number() == ErrIoError || e.number() == ErrDiskFull)
                 << e.number() << " " << e.description();
         }
         EXPECT_FALSE(db.isOpen());
     }
+}
+
+TEST_F(DatabaseTest, ARowShowsItsStorageClassesAndItsTextsWithoutACopy) {
+    Database db = Database::Create(path);
+    Statement st = db.prepare("SELECT 7, 2.5, 'ab' || 'c', X'00', NULL");
+    ASSERT_TRUE(st.step());
+    const StorageClass expected[] = {StorageClass::Integer, StorageClass::Real, StorageClass::Text,
+                                     StorageClass::Blob, StorageClass::Null};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(st.columnStorageClass(i), expected[i]) << i;
+    EXPECT_EQ(st.columnTextView(2), "abc");
+    EXPECT_EQ(st.columnTextView(0), "7");  // a number read as text (its class changes then)
+    EXPECT_EQ(st.columnTextView(4), "");
+}
+
+// The rows come from memory in order, with the values the reader gives; the name is a table
+// only while the source lives, and a reader that throws fails the statement, not the process.
+TEST_F(DatabaseTest, ARowSourceFeedsOneInsertSelectAndLeavesWithItsObject) {
+    struct Row {
+        int id;
+        float value;
+        const char* name;
+    };
+    const std::vector<Row> rows = {{1, 0.5f, "a"}, {2, -0.70710677f, "bb"}, {3, 1.0f, ""}};
+    Database db = Database::Create(path);
+    db.execute("CREATE TABLE T (Id SHORT, Value SINGLE, Name TEXT)");
+    {
+        const RowSource source(db, "memory_rows", {{"Id", TypeCode::Long}, {"Value", TypeCode::Single}, {"Name", TypeCode::Text}},
+                               rows.size(), [&rows](std::size_t i, int column, Cell& cell) {
+                                   if (column == 0) cell.set(std::int64_t{rows[i].id});
+                                   else if (column == 1) cell.set(static_cast<double>(rows[i].value));
+                                   else if (i == 2) cell.setNull();
+                                   else cell.set(std::string_view(rows[i].name));
+                               });
+        db.execute("INSERT INTO T SELECT Id, Value, Name FROM " + QuoteName(source.name()));
+        EXPECT_EQ(db.changes(), 3);
+    }
+    Result r = db.query("SELECT Id, Value, Name FROM T ORDER BY rowid");
+    for (const Row& row : rows) {
+        ASSERT_FALSE(r.eof());
+        EXPECT_EQ(r.field(0), Value::Number(row.id));
+        EXPECT_EQ(r.field(1), Value::Number(static_cast<double>(row.value)));
+        EXPECT_EQ(r.field(2), row.id == 3 ? Value::Null() : Value::Text(row.name));
+        r.moveNext();
+    }
+    EXPECT_TRUE(r.eof());
+    EXPECT_THROW(db.execute("SELECT * FROM memory_rows"), DbError);
+
+    const RowSource failing(db, "failing_rows", {{"Id", TypeCode::Long}}, 2,
+                            [](std::size_t, int, Cell&) { throw std::runtime_error("reader failed"); });
+    EXPECT_THROW(db.execute("INSERT INTO T (Id) SELECT Id FROM failing_rows"), DbError);
+    EXPECT_EQ(db.query("SELECT COUNT(*) FROM T").field(0), Value::Number(3));
+}
+
+TEST_F(DatabaseTest, AnEmptyDatabaseReplacesTheOldFileAndItsJournal) {
+    {
+        Database db = Database::Create(path);
+        db.execute("CREATE TABLE Old (A INTEGER)");
+    }
+    test::TempDir other;
+    other.write("stale", "x");
+    const std::string journal = path + "-journal";
+    std::filesystem::copy_file(other.file("stale"), journal);
+    CreateEmptyDatabase(path);
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_FALSE(Database::Open(path).tableExists("Old"));
+
+    try {
+        CreateEmptyDatabase("");
+        ADD_FAILURE() << "an empty path was taken";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.number(), err::BadFileName);
+    }
+    // A journal that cannot be deleted (a folder in its place) fails before the old file goes.
+    std::filesystem::create_directories(journal + "/kept");
+    try {
+        CreateEmptyDatabase(path);
+        ADD_FAILURE() << "an undeletable journal was passed over";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.number(), err::PathFileAccess);
+        EXPECT_TRUE(e.description().starts_with("Path/File access error: " + journal)) << e.description();
+    }
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include "ImportTestSupport.h"
@@ -552,18 +551,19 @@ TEST(Import, ALockedUserDatabaseFailsAsLockedNotAsNoHistoryDatabase) {
         d.close();
     }
     const std::string bytes = test::ReadAll(path);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Another connection of its own takes the exclusive lock in place of its usual transaction.
+    db::Database other = db::Database::Open(path);
+    other.execute("COMMIT");
+    other.execute("BEGIN EXCLUSIVE");
     t.Select(3, path);
     try {
         const ImportSummary summary = RunImport(t.s, ColumnMapping{});
         ADD_FAILURE() << "the import of a locked database did not fail: " << summary.refusal;
     } catch (const DbError& e) {
-        EXPECT_EQ(e.number(), db::SqliteErrorBase + SQLITE_BUSY) << e.description();
+        EXPECT_TRUE(e.isBusy()) << e.number() << " " << e.description();
     }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.execute("ROLLBACK");
+    other.close();
     EXPECT_EQ(test::ReadAll(path), bytes);
 }
 
