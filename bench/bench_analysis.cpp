@@ -30,7 +30,7 @@
 #include "analysis/TrendApproximation.h"
 #include "db/Database.h"
 #include "import/ColumnAnalysis.h"
-#include "import/DataSource.h"
+#include "history/DataSource.h"
 #include "import/ImportPipeline.h"
 #include "setup/Calendar.h"
 #include "setup/ProcessingParameters.h"

@@ -21,7 +21,7 @@
 #include "BenchSupport.h"
 #include "db/Database.h"
 #include "import/ColumnAnalysis.h"
-#include "import/DataSource.h"
+#include "history/DataSource.h"
 #include "import/HistoryTables.h"
 #include "import/ImportPipeline.h"
 #include "shell/Session.h"

@@ -23,7 +23,7 @@
 #include "BenchSupport.h"
 #include "db/Database.h"
 #include "import/ColumnAnalysis.h"
-#include "import/DataSource.h"
+#include "history/DataSource.h"
 #include "import/ImportPipeline.h"
 #include "shell/Session.h"
 #include "splits/SplitCoefficients.h"

@@ -8,7 +8,7 @@
 #include "CliCommands.h"
 #include "ConsoleUserInterface.h"
 #include "commands/Outcome.h"
-#include "import/HistorySchema.h"
+#include "history/HistorySchema.h"
 #include "shell/Failures.h"
 #include "shell/MainMenu.h"
 #include "shell/RegionalSettings.h"

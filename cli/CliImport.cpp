@@ -6,7 +6,7 @@
 #include "CliCommands.h"
 #include "commands/ImportCommands.h"
 #include "commands/SelectionCommands.h"
-#include "import/DataSource.h"
+#include "history/DataSource.h"
 #include "shell/Failures.h"
 #include "shell/Session.h"
 

@@ -25,7 +25,7 @@
 #include "analysis/ResultsSchema.h"
 #include "analysis/TrendApproximation.h"
 #include "db/Database.h"
-#include "import/HistorySchema.h"
+#include "history/HistorySchema.h"
 #include "setup/WorkingMatrices.h"
 #include "shell/Errors.h"
 #include "shell/Progress.h"

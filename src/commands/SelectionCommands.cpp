@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "import/DataSource.h"
+#include "history/DataSource.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
 

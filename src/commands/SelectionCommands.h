@@ -1,6 +1,6 @@
 #pragma once
 // The selection of the historical data and the checks the main menu makes before a command
-// acts. The windows select through the data selection dialog (import/DataSource.h); the
+// acts. The windows select through the data selection dialog (history/DataSource.h); the
 // command line names its data, and selects them here in the same way.
 #include <string>
 

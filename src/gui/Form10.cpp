@@ -13,7 +13,7 @@
 #include <set>
 
 #include "gui/Form5.h"
-#include "import/HistorySchema.h"
+#include "history/HistorySchema.h"
 #include "shell/Failures.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"

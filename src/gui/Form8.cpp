@@ -13,7 +13,7 @@
 
 #include "gui/Form5.h"
 #include "gui/Form6.h"
-#include "import/DataSource.h"
+#include "history/DataSource.h"
 #include "shell/Failures.h"
 #include "shell/Session.h"
 

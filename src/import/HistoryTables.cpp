@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "db/Database.h"
-#include "import/HistorySchema.h"
+#include "history/HistorySchema.h"
 #include "import/RowAppender.h"
 #include "shell/Errors.h"
 #include "shell/Failures.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "db/Database.h"
-#include "import/HistorySchema.h"
+#include "history/HistorySchema.h"
 #include "import/HistoryTables.h"
 #include "import/LineReader.h"
 #include "import/LineSplitter.h"

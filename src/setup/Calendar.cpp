@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "db/Database.h"
-#include "import/HistorySchema.h"
+#include "history/HistorySchema.h"
 #include "shell/Format.h"
 #include "shell/Progress.h"
 #include "shell/Session.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "db/Database.h"
-#include "import/HistorySchema.h"
+#include "history/HistorySchema.h"
 
 namespace korvalin::splits {
 

@@ -1,7 +1,7 @@
 #include "splits/SplitCoefficients.h"
 
 #include "db/Database.h"
-#include "import/HistorySchema.h"
+#include "history/HistorySchema.h"
 #include "shell/Errors.h"
 #include "shell/Progress.h"
 #include "shell/Session.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "db/Database.h"
-#include "import/HistorySchema.h"
+#include "history/HistorySchema.h"
 #include "shell/Errors.h"
 #include "shell/Format.h"
 #include "shell/Progress.h"

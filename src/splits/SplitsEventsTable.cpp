@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "import/HistorySchema.h"
+#include "history/HistorySchema.h"
 
 namespace korvalin::splits {
 

@@ -9,7 +9,7 @@
 #include "analysis/AnalyzeMarket.h"
 #include "db/Database.h"
 #include "import/ColumnAnalysis.h"
-#include "import/DataSource.h"
+#include "history/DataSource.h"
 #include "import/ImportPipeline.h"
 #include "setup/Calendar.h"
 #include "setup/ProcessingParameters.h"

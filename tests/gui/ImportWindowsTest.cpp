@@ -13,7 +13,7 @@
 #include "gui/Form6.h"
 #include "gui/Form8.h"
 #include "gui/MenuActions.h"
-#include "import/DataSource.h"
+#include "history/DataSource.h"
 #include "shell/Session.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ImportTestSupport.h"
-#include "import/DataSource.h"
+#include "history/DataSource.h"
 
 namespace korvalin {
 namespace {

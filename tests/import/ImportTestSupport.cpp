@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "import/DataSource.h"
+#include "history/DataSource.h"
 #include "support/TempDir.h"
 
 namespace korvalin::test {

@@ -9,7 +9,7 @@
 #include "ImportTestSupport.h"
 #include "db/Database.h"
 #include "import/ColumnAnalysis.h"
-#include "import/DataSource.h"
+#include "history/DataSource.h"
 #include "import/HistoryTables.h"
 #include "import/ImportPipeline.h"
 #include "shell/Errors.h"

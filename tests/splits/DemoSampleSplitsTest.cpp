@@ -5,7 +5,7 @@
 
 #include "SplitsTestSupport.h"
 #include "import/ColumnAnalysis.h"
-#include "import/DataSource.h"
+#include "history/DataSource.h"
 #include "import/ImportPipeline.h"
 #include "splits/SplitCoefficients.h"
 #include "splits/SplitEstimation.h"

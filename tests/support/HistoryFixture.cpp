@@ -4,7 +4,7 @@
 #include <map>
 
 #include "db/Database.h"
-#include "import/HistorySchema.h"
+#include "history/HistorySchema.h"
 
 namespace korvalin::test {
 

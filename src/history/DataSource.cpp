@@ -1,8 +1,8 @@
-#include "import/DataSource.h"
+#include "history/DataSource.h"
 
 #include <filesystem>
 
-#include "import/HistorySchema.h"
+#include "history/HistorySchema.h"
 #include "shell/ChooseFile.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
