@@ -1,12 +1,15 @@
 #include "Cli.h"
 
+#include <QGuiApplication>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "CliCommands.h"
 #include "ConsoleUserInterface.h"
+#include "charts/ChartRenderer.h"
 #include "commands/Outcome.h"
 #include "history/HistorySchema.h"
 #include "shell/Failures.h"
@@ -168,6 +171,13 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, con
         err << "korvalin-cli: unknown command '" << command << "' (see korvalin-cli --help)\n";
         return kExitRefused;
     }
+
+    // The analysis paints its charts, and drawing text needs a QGuiApplication: a program
+    // without windows gets one on the offscreen platform for the run (none when one exists).
+    int appArgc = 1;
+    char appName[] = "korvalin-cli";
+    char* appArgv[] = {appName, nullptr};
+    const std::unique_ptr<QGuiApplication> painting = StartChartPainting(appArgc, appArgv);
 
     ConsoleUserInterface ui(out, err, terminal);
     Session session(ui, regional);

@@ -12,6 +12,7 @@ AnalysisRequest CaptureAnalysisRequest(const Session& s) {
     run.HistoryDbName = s.HistoryDbName;
     run.ResultsDir = s.ResultsDir;
     run.ResultsDbPath = s.ResultsDbPath;
+    run.ReportPath = s.ReportPath;
     run.Calendar = a.Calendar;
     run.Windows = a.Windows;
     run.CorrelationLimit = a.CorrelationLimit;

@@ -16,6 +16,7 @@ struct AnalysisRequest {
     std::string HistoryDbName;  // the quotes table of History.mdb; empty means History
     std::string ResultsDir;
     std::string ResultsDbPath;
+    std::string ReportPath;
     TradingCalendar Calendar;
     AnalysisWindows Windows;
     float CorrelationLimit = 0.0f;

@@ -14,7 +14,10 @@
 #include "analysis/ResultsSchema.h"
 #include "analysis/TrendApproximation.h"
 #include "analysis/TrendGroups.h"
+#include "charts/ChartSeries.h"
+#include "charts/ChartSeriesSchema.h"
 #include "db/Database.h"
+#include "report/ResultsReport.h"
 #include "setup/WorkingMatrices.h"
 #include "shell/Errors.h"
 #include "shell/Failures.h"
@@ -128,14 +131,21 @@ void AnalyzeMarketSteps(Session& s) {
             BuildCorrelations(s, w, run.ResultsDbPath, results::kCorrelations, run.CorrelationLimit);
         BuildTrendGroups(s, run.ResultsDbPath, correlations);
         BuildTgroupAnalysis(s, run);
+        BuildTGroupSeries(s, run);
+        PaintSeriesCharts(s, run, kTGroupSeriesTable, kChartNameColumn);
     }
 
     BuildCategoryAnalysis(s, run);
+    BuildCategorySeries(s, run);
+    PaintSeriesCharts(s, run, kCategorySeriesTable, kCategoryNameColumn);
 
     for (const char* n : kPortfolioNumbers) {
         SelectPortfolio(s, run, n, &relative.Rows);
         BuildPortfolioAnalysis(s, run, n);
+        PaintSeriesCharts(s, run, results::PortfolioSerieTable(n), kChartNameColumn);
     }
+
+    WriteResultsReport(s, run);
 
     s.ui.ProcessEvents();
     ProgressEnd(s);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "analysis/AnalysisRequest.h"
 #include "setup/Calendar.h"
 #include "shell/Errors.h"
 #include "shell/Format.h"
@@ -190,9 +191,10 @@ void DrawFrameRect(ChartCanvas& canvas, int left, int top, int right, int bottom
     canvas.Line(left, bottom, left, top);
 }
 
-void DrawSeriesChart(const Session& s, ChartCanvas& canvas, int chart, int column, const std::string& title) {
+void DrawSeriesChart(const Session& s, const AnalysisRequest& run, ChartCanvas& canvas, int chart, int column,
+                     const std::string& title) {
     if (chart != 1 && chart != 2) throw Error(err::SubscriptOutOfRange, "Chart number " + std::to_string(chart));
-    const AnalysisWindows& w = s.Analysis.Windows;
+    const AnalysisWindows& w = run.Windows;
     const FloatMatrix& m = s.Analysis.Matrices.SeriesMatrix;
     const long n = w.DayCount;
     if (column < 1 || column > m.columns() || n > m.rows())
@@ -228,7 +230,7 @@ void DrawSeriesChart(const Session& s, ChartCanvas& canvas, int chart, int colum
     DrawFrameRect(canvas, static_cast<int>(plotLeft), static_cast<int>(plotTop), static_cast<int>(plotRight),
                   static_cast<int>(plotBottom));
 
-    const std::vector<std::string>& dates = s.Analysis.Calendar.TradeDateTexts;
+    const std::vector<std::string>& dates = run.Calendar.TradeDateTexts;
     const long step = DateLabelStep(n);
     for (long k = 1; k <= n; k += step) {
         canvas.Line(x(k), plotBottom, x(k), plotBottom + kTickLength);
@@ -327,13 +329,21 @@ void WriteIndexedBitmap(const QImage& image, const std::string& path) {
         throw FileError(err::DeviceIoError, path, std::strerror(written != out.size() ? writeErrno : errno));
 }
 
+void DrawSeriesChart(const Session& s, ChartCanvas& canvas, int chart, int column, const std::string& title) {
+    DrawSeriesChart(s, CaptureAnalysisRequest(s), canvas, chart, column, title);
+}
+
 void SaveChartBitmap(Session& s, ChartCanvas& canvas, const std::string& chartName) {
+    SaveChartBitmap(s, CaptureAnalysisRequest(s), canvas, chartName);
+}
+
+void SaveChartBitmap(Session& s, const AnalysisRequest& run, ChartCanvas& canvas, const std::string& chartName) {
     ProgressReset(s);
-    DrawSeriesChart(s, canvas, 1, 1, kPriceChartTitle + chartName);
+    DrawSeriesChart(s, run, canvas, 1, 1, kPriceChartTitle + chartName);
     s.ui.ProcessEvents();
-    DrawSeriesChart(s, canvas, 2, 2, kVolumeChartTitle + chartName);
+    DrawSeriesChart(s, run, canvas, 2, 2, kVolumeChartTitle + chartName);
     s.ui.ProcessEvents();
-    WriteIndexedBitmap(canvas.Image(), ChartBitmapPath(s.ResultsDir, chartName));
+    WriteIndexedBitmap(canvas.Image(), ChartBitmapPath(run.ResultsDir, chartName));
     canvas.Clear();
     ProgressEnd(s);
 }

@@ -24,6 +24,7 @@ class QGuiApplication;
 
 namespace korvalin {
 
+struct AnalysisRequest;
 struct Session;
 
 inline constexpr int kTwipsPerPixel = 15;
@@ -104,11 +105,14 @@ void LayoutCharts(ChartCanvas& canvas);
 // Paints both charts of the list in SeriesMatrix columns 1 and 2 and saves the canvas as
 // ResultsDir + the list's file name + ".bmp" (see ChartBitmapPath), replacing a file of
 // that name; then clears the canvas. A file that cannot be written throws a FileError.
-void SaveChartBitmap(Session& s, ChartCanvas& canvas, const std::string& chartName);
+void SaveChartBitmap(Session& s, const AnalysisRequest& run, ChartCanvas& canvas, const std::string& chartName);
+void SaveChartBitmap(Session& s, ChartCanvas& canvas, const std::string& chartName);  // the session's current run
 
 // Paints chart 1 or 2 from SeriesMatrix column `column`, rows 1 .. DayCount: the green
 // dotted analysed-day verticals, the red dotted 100 % line, the frames, the date and
 // value labels, the title and the blue curve, in this order.
+void DrawSeriesChart(const Session& s, const AnalysisRequest& run, ChartCanvas& canvas, int chart, int column,
+                     const std::string& title);
 void DrawSeriesChart(const Session& s, ChartCanvas& canvas, int chart, int column, const std::string& title);
 
 // The four sides in the current pen, in the order top, right, bottom, left.

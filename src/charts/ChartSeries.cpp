@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "analysis/AnalysisRequest.h"
 #include "analysis/TrendGroups.h"
 #include "charts/ChartRenderer.h"
 #include "charts/ChartSeriesSchema.h"
@@ -52,10 +53,12 @@ float ChartValue(const db::Value& v, const char* what) {
 
 }  // namespace
 
-void BuildTGroupSeries(Session& s) {
+void BuildTGroupSeries(Session& s) { BuildTGroupSeries(s, CaptureAnalysisRequest(s)); }
+
+void BuildTGroupSeries(Session& s, const AnalysisRequest& run) {
     ProgressBegin(s, kTGroupSeriesSteps);
     s.ErrorPosition = kTGroupSeriesPosition;
-    db::Database db = db::Database::Open(s.ResultsDbPath, {.journal = false});
+    db::Database db = db::Database::Open(run.ResultsDbPath, {.journal = false});
     ProgressStep(s);
     // The ChartName column comes last, added after the grouping as its own step.
     CreateAndFill(db, kTGroupSeriesTable, std::span(kTGroupSeriesLayout).first(kTGroupSeriesLayout.size() - 1),
@@ -81,23 +84,29 @@ void BuildTGroupSeries(Session& s) {
     ProgressEnd(s);
 }
 
-void BuildCategorySeries(Session& s) {
+void BuildCategorySeries(Session& s) { BuildCategorySeries(s, CaptureAnalysisRequest(s)); }
+
+void BuildCategorySeries(Session& s, const AnalysisRequest& run) {
     ProgressBegin(s, kCategorySeriesSteps);
     ProgressStep(s);
     s.ErrorPosition = kCategorySeriesPosition;
-    db::Database db = db::Database::Open(s.ResultsDbPath, {.journal = false});
+    db::Database db = db::Database::Open(run.ResultsDbPath, {.journal = false});
     CreateAndFill(db, kCategorySeriesTable, kCategorySeriesLayout, kCategorySeriesSelect);
     db.close();
     ProgressEnd(s);
 }
 
 void PaintSeriesCharts(Session& s, const std::string& tableName, const std::string& keyColumn) {
+    PaintSeriesCharts(s, CaptureAnalysisRequest(s), tableName, keyColumn);
+}
+
+void PaintSeriesCharts(Session& s, const AnalysisRequest& run, const std::string& tableName, const std::string& keyColumn) {
     s.ErrorPosition = kPaintPosition;
-    db::Database db = db::Database::Open(s.ResultsDbPath, {.journal = false});
+    db::Database db = db::Database::Open(run.ResultsDbPath, {.journal = false});
     db::Result rows = db.query("SELECT * FROM " + db::QuoteName(tableName) + " ORDER BY " + db::QuoteName(keyColumn) +
                                ", " + kDateNumColumn + "; ");
     WorkingMatrices& m = s.Analysis.Matrices;
-    const AnalysisWindows& w = s.Analysis.Windows;
+    const AnalysisWindows& w = run.Windows;
     ClearChartColumns(m);
 
     // A table of one row or none gives no chart: look at the second row before painting.
@@ -124,7 +133,7 @@ void PaintSeriesCharts(Session& s, const std::string& tableName, const std::stri
                 const std::string key = row.key.isNull() ? std::string() : row.key.asText();
                 if (day && *day >= w.DisplayFrom && *day <= w.DisplayTo && !key.empty()) {
                     if (key != current) {
-                        if (!current.empty()) SaveChartBitmap(s, canvas, current);
+                        if (!current.empty()) SaveChartBitmap(s, run, canvas, current);
                         ClearChartColumns(m);
                         current = key;
                     }
@@ -142,7 +151,7 @@ void PaintSeriesCharts(Session& s, const std::string& tableName, const std::stri
                     rows.moveNext();
                 }
             }
-            if (!current.empty()) SaveChartBitmap(s, canvas, current);
+            if (!current.empty()) SaveChartBitmap(s, run, canvas, current);
         }
     }
     db.close();

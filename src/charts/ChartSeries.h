@@ -5,16 +5,19 @@
 
 namespace korvalin {
 
+struct AnalysisRequest;
 struct Session;
 
 // Creates TGroupSeries (one row per group and day: the means of RelPrice and RelVolume of
 // Relative over the group's stocks, with the group's ChartName) and GroupItemsCount (the
 // Groups rows per GroupNum and GroupItemCount) in Results.mdb. ErrorPosition 2.
-void BuildTGroupSeries(Session& s);
+void BuildTGroupSeries(Session& s, const AnalysisRequest& run);
+void BuildTGroupSeries(Session& s);  // the session's current run
 
 // Creates CategorySeries: one row per money-volume category (Q23, CategoryName) and day
 // with the means over every stock of QualityNew in it. ErrorPosition 3.
-void BuildCategorySeries(Session& s);
+void BuildCategorySeries(Session& s, const AnalysisRequest& run);
+void BuildCategorySeries(Session& s);  // the session's current run
 
 // Paints one bitmap per key value of the chart series table `tableName` (names of the
 // program's own tables; letter case does not matter), walking its rows in the order of
@@ -23,6 +26,7 @@ void BuildCategorySeries(Session& s);
 // is ignored. A table of one row or none paints nothing. SeriesMatrix columns 1 and 2
 // receive each list's price and volume (columns 1 to 10 cleared before every list).
 // ErrorPosition 7; needs a QGuiApplication when there is something to paint.
-void PaintSeriesCharts(Session& s, const std::string& tableName, const std::string& keyColumn);
+void PaintSeriesCharts(Session& s, const AnalysisRequest& run, const std::string& tableName, const std::string& keyColumn);
+void PaintSeriesCharts(Session& s, const std::string& tableName, const std::string& keyColumn);  // the session's current run
 
 }  // namespace korvalin

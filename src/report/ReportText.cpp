@@ -1,8 +1,8 @@
 #include "report/ReportText.h"
 
+#include "setup/AnalysisState.h"
 #include "shell/Errors.h"
 #include "shell/Format.h"
-#include "shell/Session.h"
 
 namespace korvalin {
 
@@ -30,8 +30,8 @@ std::string HtmlEscaped(std::string_view text) {
     return out;
 }
 
-std::string ReportDateText(const Session& s, long dateNum) {
-    const auto& texts = s.Analysis.Calendar.TradeDateTexts;
+std::string ReportDateText(const TradingCalendar& calendar, long dateNum) {
+    const auto& texts = calendar.TradeDateTexts;
     if (dateNum < 1 || static_cast<std::size_t>(dateNum) >= texts.size())
         throw Error(err::SubscriptOutOfRange, StandardErrorDescription(err::SubscriptOutOfRange) + " (TradeDateTexts(" +
                                                   std::to_string(dateNum) + "))");

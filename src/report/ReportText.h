@@ -5,7 +5,7 @@
 
 namespace korvalin {
 
-struct Session;
+struct TradingCalendar;
 
 // The text with &, <, > and the double quote written as character references, so that
 // text taken from data (symbols, dates, paths, names) shows as it is and can neither open
@@ -14,7 +14,7 @@ std::string HtmlEscaped(std::string_view text);
 
 // The calendar's date text of a DateNum, escaped for the page; "Subscript out of range"
 // for a DateNum outside the calendar.
-std::string ReportDateText(const Session& s, long dateNum);
+std::string ReportDateText(const TradingCalendar& calendar, long dateNum);
 
 // " (", the day count in print style, " trading days)": with the blanks of the print
 // style a count of 40 reads " ( 40  trading days)".

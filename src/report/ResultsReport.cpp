@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "analysis/AnalysisRequest.h"
 #include "report/ReportText.h"
 #include "report/ReviewBlocks.h"
 #include "shell/Format.h"
@@ -152,8 +153,8 @@ const char* PurposeLine(const AnalysisWindows& w) {
     return kPortfolioPickingPurpose;
 }
 
-void WriteHeader(const Session& s, TextFileWriter& file, const DateTime& processingTime) {
-    const AnalysisWindows& w = s.Analysis.Windows;
+void WriteHeader(const Session& s, const AnalysisRequest& run, TextFileWriter& file, const DateTime& processingTime) {
+    const AnalysisWindows& w = run.Windows;
     WriteLines(file, kHeadLines);
     file.writeLine(std::string("<TITLE>") + kReportTitle + "</TITLE>");
     file.writeLine("</HEAD>");
@@ -167,13 +168,13 @@ void WriteHeader(const Session& s, TextFileWriter& file, const DateTime& process
     file.writeLine(kProcessingDate + ShortDateText(processingTime, s.Regional) + kProcessingTime +
                    TimeOfDayText(processingTime));
     file.writeLine(kProgramLine + HtmlEscaped(s.Report.ReportContactAddress));
-    file.writeLine(kHistoryPathLine + HtmlEscaped(s.HistoryDbPath));
-    file.writeLine(kReportPathLine + HtmlEscaped(s.ReportPath));
-    file.writeLine(kDisplayedFrom + ReportDateText(s, w.DisplayFrom));
-    file.writeLine(kDateTo + ReportDateText(s, w.DisplayTo));
+    file.writeLine(kHistoryPathLine + HtmlEscaped(run.HistoryDbPath));
+    file.writeLine(kReportPathLine + HtmlEscaped(run.ReportPath));
+    file.writeLine(kDisplayedFrom + ReportDateText(run.Calendar, w.DisplayFrom));
+    file.writeLine(kDateTo + ReportDateText(run.Calendar, w.DisplayTo));
     file.writeLine(DayCountLine(w.DisplayTo - w.DisplayFrom + 1));
-    file.writeLine(kAnalyzedFrom + ReportDateText(s, w.DisplayFrom + w.AnalyzeFrom - 1));
-    file.writeLine(kDateTo + ReportDateText(s, w.DisplayFrom + w.AnalyzeTo - 1));
+    file.writeLine(kAnalyzedFrom + ReportDateText(run.Calendar, w.DisplayFrom + w.AnalyzeFrom - 1));
+    file.writeLine(kDateTo + ReportDateText(run.Calendar, w.DisplayFrom + w.AnalyzeTo - 1));
     file.writeLine(DayCountLine(w.AnalyzeTo - w.AnalyzeFrom + 1));
     file.writeLine(kPurposeStart);
     file.writeLine(PurposeLine(w));
@@ -217,14 +218,18 @@ DateTime Now() {
 
 }  // namespace
 
-void WriteResultsReport(Session& s) {
-    WriteResultsReport(s, Now());
-}
+void WriteResultsReport(Session& s) { WriteResultsReport(s, CaptureAnalysisRequest(s), Now()); }
 
 void WriteResultsReport(Session& s, const DateTime& processingTime) {
+    WriteResultsReport(s, CaptureAnalysisRequest(s), processingTime);
+}
+
+void WriteResultsReport(Session& s, const AnalysisRequest& run) { WriteResultsReport(s, run, Now()); }
+
+void WriteResultsReport(Session& s, const AnalysisRequest& run, const DateTime& processingTime) {
     ProgressReset(s);
-    TextFileWriter file(s.ResultsDir + kReportFileName);
-    WriteHeader(s, file, processingTime);
+    TextFileWriter file(run.ResultsDir + kReportFileName);
+    WriteHeader(s, run, file, processingTime);
     WriteContents(file);
 
     WriteSectionStart(file, 1);
@@ -241,19 +246,19 @@ void WriteResultsReport(Session& s, const DateTime& processingTime) {
 
     WriteSectionStart(file, 4);
     WriteLines(file, kCategoriesBody);
-    WriteCategoriesReview(s, file);
+    WriteCategoriesReview(s, run, file);
     WriteEmptyLines(file, 1);
 
     WriteSectionStart(file, 5);
     WriteLines(file, kPortfoliosBody);
     file.writeLine(" " + HtmlEscaped(s.Report.QuotesSiteName) + kQuotesSiteEnd);
-    for (const char* n : {"1", "2", "3"}) WritePortfolioReview(s, n, file);
+    for (const char* n : {"1", "2", "3"}) WritePortfolioReview(s, run, n, file);
     WriteEmptyLines(file, 1);
 
     WriteSectionStart(file, 6);
     WriteLines(file, kTrendGroupsBody);
-    file.writeLine(kSelectedCorrelation + FormatFixed(static_cast<double>(s.Analysis.CorrelationLimit), 4, s.Regional));
-    WriteTrendGroupsReview(s, file);
+    file.writeLine(kSelectedCorrelation + FormatFixed(static_cast<double>(run.CorrelationLimit), 4, s.Regional));
+    WriteTrendGroupsReview(s, run, file);
     WriteEmptyLines(file, 1);
 
     WriteSectionStart(file, 7);
@@ -262,7 +267,7 @@ void WriteResultsReport(Session& s, const DateTime& processingTime) {
     // The lines above reach the disk before the list is read, so that a write failure
     // shows under the position it belongs to.
     file.flush();
-    splits::BuildSplitsList(s, s.HistoryDbPath);
+    splits::BuildSplitsList(s, run.HistoryDbPath);
     WriteEmptyLines(file, 1);
     file.writeLine("<PRE>");
     // The list's lines end with CR LF already; one more line end follows it.

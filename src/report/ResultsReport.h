@@ -5,6 +5,7 @@
 
 namespace korvalin {
 
+struct AnalysisRequest;
 struct Session;
 
 inline constexpr const char* kReportFileName = "Korvalin.htm";
@@ -17,5 +18,8 @@ inline constexpr const char* kReportFileName = "Korvalin.htm";
 void WriteResultsReport(Session& s);
 // The same with a given processing date and time.
 void WriteResultsReport(Session& s, const DateTime& processingTime);
+// The same for the paths, windows and calendar of a run's request (the driver's call).
+void WriteResultsReport(Session& s, const AnalysisRequest& run);
+void WriteResultsReport(Session& s, const AnalysisRequest& run, const DateTime& processingTime);
 
 }  // namespace korvalin

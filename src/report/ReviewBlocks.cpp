@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "analysis/AnalysisRequest.h"
 #include "analysis/PortfolioSelection.h"
 #include "db/Database.h"
 #include "report/ReportText.h"
@@ -145,9 +146,9 @@ bool WriteMembers(TextFileWriter& file, db::Result members) {
 
 // One row of a block: the list's name, its charts, the statistics lines of `row` and the
 // members that `members` gives.
-void WriteListRow(Session& s, TextFileWriter& file, const std::string& name, const std::string& condition,
+void WriteListRow(Session& s, const AnalysisRequest& run, TextFileWriter& file, const std::string& name, const std::string& condition,
                   const db::Result& row, db::Result members) {
-    const AnalysisWindows& w = s.Analysis.Windows;
+    const AnalysisWindows& w = run.Windows;
     const RegionalSettings& rs = s.Regional;
     const std::string shownName = HtmlEscaped(name);
     file.writeLine("<TR>");
@@ -155,10 +156,10 @@ void WriteListRow(Session& s, TextFileWriter& file, const std::string& name, con
     file.writeLine("<H2>" + shownName + "</H2>");
     file.writeLine("<IMG SRC=" + Quoted("./" + shownName + ".bmp") + ">");
     WriteLines(file, kChartLines);
-    file.writeLine(kLine1 + ReportDateText(s, w.DisplayFrom) + kDateTo + ReportDateText(s, w.DisplayTo));
+    file.writeLine(kLine1 + ReportDateText(run.Calendar, w.DisplayFrom) + kDateTo + ReportDateText(run.Calendar, w.DisplayTo));
     file.writeLine(DayCountLine(w.DisplayTo - w.DisplayFrom + 1));
-    file.writeLine(kLine2 + ReportDateText(s, w.DisplayFrom + w.AnalyzeFrom - 1) + kDateTo +
-                   ReportDateText(s, w.DisplayFrom + w.AnalyzeTo - 1));
+    file.writeLine(kLine2 + ReportDateText(run.Calendar, w.DisplayFrom + w.AnalyzeFrom - 1) + kDateTo +
+                   ReportDateText(run.Calendar, w.DisplayFrom + w.AnalyzeTo - 1));
     file.writeLine(DayCountLine(w.AnalyzeTo - w.AnalyzeFrom + 1));
     file.writeLine(kLine3 + condition);
     file.writeLine(kLine4 + FormatWholePoint(DoubleField(row, "AvgDayMoney"), rs));
@@ -187,19 +188,19 @@ void WriteListRow(Session& s, TextFileWriter& file, const std::string& name, con
     file.writeLine("");
 }
 
-db::Database OpenResults(const Session& s) {
-    return db::Database::Open(s.ResultsDbPath, {.journal = false});
+db::Database OpenResults(const AnalysisRequest& run) {
+    return db::Database::Open(run.ResultsDbPath, {.journal = false});
 }
 
 }  // namespace
 
-void WriteCategoriesReview(Session& s, TextFileWriter& file) {
+void WriteCategoriesReview(Session& s, const AnalysisRequest& run, TextFileWriter& file) {
     WriteBlockHeader(file, kListBreak, kCategoriesTitle);
     s.ErrorPosition = kCategoriesReviewPosition;
-    db::Database db = OpenResults(s);
+    db::Database db = OpenResults(run);
     for (db::Result row = db.query(kCategoriesQuery); !row.eof(); row.moveNext()) {
         const long category = ShortField(row, "Q23");
-        WriteListRow(s, file, row.field("CategoryName").asText(), HtmlEscaped(row.field("DVIstring").asText()), row,
+        WriteListRow(s, run, file, row.field("CategoryName").asText(), HtmlEscaped(row.field("DVIstring").asText()), row,
                      db.query(kCategoryMembersQuery, {db::Value::Number(static_cast<double>(category))}));
     }
     WriteBlockEnd(file);
@@ -208,12 +209,13 @@ void WriteCategoriesReview(Session& s, TextFileWriter& file) {
     file.flush();
 }
 
-void WritePortfolioReview(Session& s, const std::string& portfolioNumber, TextFileWriter& file) {
+void WritePortfolioReview(Session& s, const AnalysisRequest& run, const std::string& portfolioNumber,
+                          TextFileWriter& file) {
     s.ErrorPosition = kPortfolioReviewPosition;
     // The number becomes part of table names.
     RequirePortfolioNumber(portfolioNumber);
     const std::string portfolio = "Portfolio" + portfolioNumber;
-    db::Database db = OpenResults(s);
+    db::Database db = OpenResults(run);
     {
         db::Result count = db.query(" SELECT count(" + portfolio + ".Symbol) AS SymbolCount FROM " + portfolio + "; ");
         if (count.field("SymbolCount").asDouble() == 0) {
@@ -227,30 +229,38 @@ void WritePortfolioReview(Session& s, const std::string& portfolioNumber, TextFi
     for (db::Result row = db.query(" SELECT " + portfolio + "Analysis.* FROM  " + portfolio + "Analysis;  ");
          !row.eof(); row.moveNext())
         WriteListRow(
-            s, file, row.field("GroupName").asText(), kPortfolioCondition, row,
+            s, run, file, row.field("GroupName").asText(), kPortfolioCondition, row,
             db.query(" SELECT " + portfolio + ".*  FROM  " + portfolio + " " + " ORDER BY Q3 DESC, SymbolNum; "));
     WriteBlockEnd(file);
     db.close();
     file.flush();
 }
 
-void WriteTrendGroupsReview(Session& s, TextFileWriter& file) {
-    if (s.Analysis.CorrelationLimit < 0.0f) {
+void WriteTrendGroupsReview(Session& s, const AnalysisRequest& run, TextFileWriter& file) {
+    if (run.CorrelationLimit < 0.0f) {
         file.writeLine(kTrendGroupsNotice);
         file.flush();
         return;
     }
     WriteBlockHeader(file, kListBreak, kTrendGroupsTitle);
     s.ErrorPosition = kTrendGroupsReviewPosition;
-    db::Database db = OpenResults(s);
+    db::Database db = OpenResults(run);
     for (db::Result row = db.query(kTrendGroupsQuery); !row.eof(); row.moveNext()) {
         const long group = ShortField(row, "GroupNum");
-        WriteListRow(s, file, row.field("GroupName").asText(), kTrendGroupsCondition, row,
+        WriteListRow(s, run, file, row.field("GroupName").asText(), kTrendGroupsCondition, row,
                      db.query(kTrendGroupMembersQuery, {db::Value::Number(static_cast<double>(group))}));
     }
     WriteBlockEnd(file);
     db.close();
     file.flush();
 }
+
+void WriteCategoriesReview(Session& s, TextFileWriter& file) { WriteCategoriesReview(s, CaptureAnalysisRequest(s), file); }
+
+void WritePortfolioReview(Session& s, const std::string& portfolioNumber, TextFileWriter& file) {
+    WritePortfolioReview(s, CaptureAnalysisRequest(s), portfolioNumber, file);
+}
+
+void WriteTrendGroupsReview(Session& s, TextFileWriter& file) { WriteTrendGroupsReview(s, CaptureAnalysisRequest(s), file); }
 
 }  // namespace korvalin

@@ -1,4 +1,5 @@
-// The chart tests draw text, which needs a QGuiApplication; the offscreen platform serves.
+// The tests run analyses that paint charts, and drawing text needs a QGuiApplication; the
+// offscreen platform serves.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
