@@ -156,8 +156,11 @@ int RunAnalyzeCommand(CliContext& ctx) {
     if (!run.done()) return ShowOutcome(ctx, run);
     s.ui.MessageBox(kAnalysisDoneText, kAppTitle);
     ctx.out << "Results: " << s.ResultsDir << " (" << run.stockCount << " stocks analysed)\n";
-    // The report is written only once its step is part of the run.
     std::error_code ec;
+    long bitmaps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(s.ResultsDir, ec))
+        if (entry.path().extension() == ".bmp") ++bitmaps;
+    ctx.out << "Charts: " << bitmaps << " bitmaps in " << s.ResultsDir << '\n';
     if (std::filesystem::exists(s.ReportPath, ec)) ctx.out << "Report: " << s.ReportPath << '\n';
     return kExitDone;
 }

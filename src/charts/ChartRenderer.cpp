@@ -1,5 +1,8 @@
 #include "charts/ChartRenderer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -352,10 +355,22 @@ std::unique_ptr<QGuiApplication> StartChartPainting(int& argc, char** argv) {
     if (QCoreApplication::instance()) return nullptr;
     // No window is ever shown here; the offscreen platform needs no display. The caller's
     // environment is left as it was for the programs it starts.
+    const bool hadPlatform = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
-    if (chosen.isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a runtime folder Qt warns on every start and uses this one itself.
+    const bool setRuntimeDir = !qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    if (setRuntimeDir) {
+        const std::string dir = "/tmp/runtime-" + std::to_string(::getuid());
+        ::mkdir(dir.c_str(), 0700);
+        struct stat st {};
+        if (::stat(dir.c_str(), &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 077) == 0)
+            qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir));
+    }
     auto app = std::make_unique<QGuiApplication>(argc, argv);
-    if (chosen.isEmpty()) qunsetenv("QT_QPA_PLATFORM");
+    if (hadPlatform) qputenv("QT_QPA_PLATFORM", chosen);
+    else qunsetenv("QT_QPA_PLATFORM");
+    if (setRuntimeDir) qunsetenv("XDG_RUNTIME_DIR");
     // QGuiApplication takes the number format from the environment; SQL text and the
     // program's own formats need the point.
     std::setlocale(LC_NUMERIC, "C");
