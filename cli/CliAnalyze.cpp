@@ -9,6 +9,7 @@
 #include "CliCommands.h"
 #include "commands/AnalysisCommands.h"
 #include "commands/SelectionCommands.h"
+#include "db/Value.h"
 #include "setup/Calendar.h"
 #include "setup/ProcessingParameters.h"
 #include "shell/Failures.h"
@@ -82,8 +83,7 @@ void PrintWindows(CliContext& ctx) {
     const TradingCalendar& c = s.Analysis.Calendar;
     const AnalysisWindows& w = s.Analysis.Windows;
     const long analyzeFirst = w.DisplayFrom + w.AnalyzeFrom - 1, analyzeLast = w.DisplayFrom + w.AnalyzeTo - 1;
-    char limit[32];
-    std::snprintf(limit, sizeof limit, "%.7g", static_cast<double>(s.Analysis.CorrelationLimit));
+    const std::string limit = db::GeneralNumberText(static_cast<double>(s.Analysis.CorrelationLimit), 7);
     ctx.out << "History: " << s.HistoryDbPath << " (" << c.HistorySymbolCount << " stocks, DateNum " << c.lowerDateNum
             << " to " << c.upperDateNum << ")\n"
             << "Displayed trading days: " << DayText(s, w.DisplayFrom) << " to " << DayText(s, w.DisplayTo) << ", "

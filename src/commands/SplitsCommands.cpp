@@ -2,7 +2,7 @@
 
 #include "shell/Session.h"
 #include "splits/SplitCoefficients.h"
-#include "splits/SplitsEventsEdit.h"
+#include "splits/SplitsEventsTable.h"
 
 namespace korvalin::commands {
 

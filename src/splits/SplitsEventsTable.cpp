@@ -65,9 +65,7 @@ bool StillAsShown(db::Database& db, const EventsRow& row) {
 
 // A number with up to `digits` significant digits and the settings' decimal separator.
 std::string NumberText(double v, int digits, const RegionalSettings& rs) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
-    std::string text = buffer;
+    std::string text = db::GeneralNumberText(v, digits);
     if (rs.decimalSeparator != '.') std::replace(text.begin(), text.end(), '.', rs.decimalSeparator);
     return text;
 }
