@@ -35,6 +35,7 @@ void StartSession(Session& session, const std::string& programDir) {
     std::string logDir = session.AppDir;
     if (::access(logDir.c_str(), W_OK) != 0) logDir = UserDataDir();
     session.LogFile.Begin(logDir + kLogFileName);
+    session.Report = ReportSettingsFromEnvironment();
 }
 
 void EndSession(Session& session) { session.LogFile.End(); }

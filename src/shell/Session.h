@@ -4,7 +4,7 @@
 // by reference; there are no globals.
 #include <string>
 
-#include "report/ReportSettings.h"
+#include "shell/ReportSettings.h"
 #include "setup/AnalysisState.h"
 #include "shell/RegionalSettings.h"
 #include "shell/SessionLog.h"
