@@ -20,7 +20,7 @@ namespace {
 
 using test::ImportSession;
 using test::Rows;
-using test::WeekdayIso;
+using test::TradingDayIso;
 using Table = std::vector<std::vector<std::string>>;
 
 // Analyses the file, confirms the column dialog with the entries and runs the import.
@@ -98,7 +98,8 @@ TEST(Import, TenStocksOverFiftyDays) {
 
     const Table days = Rows(db, "SELECT TradeDate, SymbolCount, DateNum FROM TradeDates ORDER BY rowid");
     ASSERT_EQ(days.size(), 50u);
-    for (int d = 0; d < 50; ++d) EXPECT_EQ(days[d], (std::vector<std::string>{WeekdayIso(d), "10", std::to_string(d + 1)}));
+    for (int d = 0; d < 50; ++d)
+        EXPECT_EQ(days[d], (std::vector<std::string>{TradingDayIso(d), "10", std::to_string(d + 1)}));
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History"), 500);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History WHERE SplitsCoef = 1"), 500);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM SplitsEvents"), 0);
@@ -124,7 +125,7 @@ TEST(Import, DaysWithFewStocksAndStocksWithFewDaysAreDropped) {
         // One stock on 30 of the 50 days: average 48, limit 43.2.
         ImportSession t;
         std::string text = test::QuoteLines(9, 50);
-        for (int d = 0; d < 30; ++d) text += Line("S10", WeekdayIso(d), 5, 100);
+        for (int d = 0; d < 30; ++d) text += Line("S10", TradingDayIso(d), 5, 100);
         ImportText(t, t.dir.write("q.csv", text));
         const std::string db = t.s.HistoryDbPath;
         EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History WHERE Symbol = 'S10'"), 0);
@@ -150,12 +151,12 @@ TEST(Import, ADayWithExactlyTheDayLimitOfStocksIsNoMarketDay) {
     // 9 stocks on 4 days, 4 of them on a 5th: 40 rows over 5 days, average 8, limit 4.
     ImportSession t;
     std::string text = test::QuoteLines(9, 4);
-    for (int i = 1; i <= 4; ++i) text += Line(Symbol(i), WeekdayIso(4), 5, 100);
+    for (int i = 1; i <= 4; ++i) text += Line(Symbol(i), TradingDayIso(4), 5, 100);
     ImportText(t, t.dir.write("q.csv", text));
     const std::string fast = t.s.HistoryDbPath;
     const std::string literal = BuildByStatements(t, fast);
     for (const std::string& db : {fast, literal}) {
-        EXPECT_EQ(Rows(db, "SELECT SymbolCount FROM TradeDates1 WHERE TradeDate = '" + WeekdayIso(4) + "'"),
+        EXPECT_EQ(Rows(db, "SELECT SymbolCount FROM TradeDates1 WHERE TradeDate = '" + TradingDayIso(4) + "'"),
                   (Table{{"4"}}));
         EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates"), 4) << db;
         EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History"), 36) << db;
@@ -175,8 +176,8 @@ TEST(Import, StockLimitIsNinetyPercentOfTheAverageInSinglePrecision) {
         ImportSession t;
         std::string text;
         for (int d = 0; d < c.days; ++d) {
-            text += Line("A", WeekdayIso(d), 10, 100) + Line("B", WeekdayIso(d), 10, 100);
-            if (d < c.shortDays) text += Line("C", WeekdayIso(d), 10, 100);
+            text += Line("A", TradingDayIso(d), 10, 100) + Line("B", TradingDayIso(d), 10, 100);
+            if (d < c.shortDays) text += Line("C", TradingDayIso(d), 10, 100);
         }
         ImportText(t, t.dir.write("q.csv", text));
         const std::string db = t.s.HistoryDbPath;
@@ -221,20 +222,21 @@ TEST(Import, ADateWithAMidnightTimeIsTheSameTradingDay) {
     std::string text;
     for (int d = 0; d < 10; ++d) {
         for (int i = 1; i <= 6; ++i) {
-            std::string date = WeekdayIso(d);
+            std::string date = TradingDayIso(d);
             if (d == 4 && i > 3) date += i == 4 ? " 00:00:00" : i == 5 ? " 0:00" : " 12:00 AM";
             text += Line(Symbol(i), date, 10 + i, 100);
         }
     }
-    text += Line(Symbol(1), WeekdayIso(9) + " 16:30:00", 11, 100);
+    text += Line(Symbol(1), TradingDayIso(9) + " 16:30:00", 11, 100);
     ImportText(t, t.dir.write("q.csv", text));
     const std::string db = t.s.HistoryDbPath;
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History1 WHERE TradeDate = '" + WeekdayIso(4) + "'"), 6);
-    EXPECT_EQ(Rows(db, "SELECT SymbolCount FROM TradeDates1 WHERE TradeDate LIKE '" + WeekdayIso(4) + "%'"),
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History1 WHERE TradeDate = '" + TradingDayIso(4) + "'"), 6);
+    EXPECT_EQ(Rows(db, "SELECT SymbolCount FROM TradeDates1 WHERE TradeDate LIKE '" + TradingDayIso(4) + "%'"),
               (Table{{"6"}}));
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates"), 10);
-    EXPECT_EQ(Count(db, "SELECT COUNT(DISTINCT DateNum) FROM History WHERE TradeDate LIKE '" + WeekdayIso(4) + "%'"), 1);
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates1 WHERE TradeDate = '" + WeekdayIso(9) + " 16:30:00'"), 1);
+    EXPECT_EQ(Count(db, "SELECT COUNT(DISTINCT DateNum) FROM History WHERE TradeDate LIKE '" + TradingDayIso(4) + "%'"),
+              1);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates1 WHERE TradeDate = '" + TradingDayIso(9) + " 16:30:00'"), 1);
 }
 
 TEST(Import, LinesOfAnotherShapeAreRejectedAndLogged) {
@@ -242,7 +244,7 @@ TEST(Import, LinesOfAnotherShapeAreRejectedAndLogged) {
     // Six fields: the sixth a number that is not imported.
     std::string text;
     for (int d = 0; d < 20; ++d)
-        for (const char* s : {"A", "B"}) text += std::string(s) + "," + WeekdayIso(d) + ",10,100,7\n";
+        for (const char* s : {"A", "B"}) text += std::string(s) + "," + TradingDayIso(d) + ",10,100,7\n";
     std::string many = "A,2024-02-01,10,100,7";
     for (int i = 7; i <= 20; ++i) many += ",1";
     const std::vector<std::string> bad = {
@@ -268,7 +270,7 @@ TEST(Import, DirectoryOfFilesWithTheStockNameInTheFileName) {
     ImportSession t;
     auto stockFile = [&](const std::string& name, bool extraColumn) {
         std::string text;
-        for (int d = 0; d < 10; ++d) text += WeekdayIso(d) + ",10,100" + (extraColumn ? ",1" : "") + "\n";
+        for (int d = 0; d < 10; ++d) text += TradingDayIso(d) + ",10,100" + (extraColumn ? ",1" : "") + "\n";
         return t.dir.write("quotes/" + name, text);
     };
     const std::string sample = stockFile("aaa.csv", false);
@@ -340,7 +342,8 @@ TEST(Import, SymbolsAndPathsAreTakenAsTheyAre) {
         for (const auto& s : symbols) {
             // Windows-1252 in the file, UTF-8 in the database.
             std::string fileSymbol = s == "B\xC3\xA4r AG" ? "B\xE4r AG" : s;
-            text += (s[0] == 'O' ? "\"" + fileSymbol + "\"" : fileSymbol) + "," + WeekdayIso(d) + ",\"1,234.5\",100\n";
+            text +=
+                (s[0] == 'O' ? "\"" + fileSymbol + "\"" : fileSymbol) + "," + TradingDayIso(d) + ",\"1,234.5\",100\n";
         }
     const std::string path = t.dir.write("my quotes \xC3\x96l/kurse \xC3\xA4.csv", text);
     ImportText(t, path);
@@ -365,7 +368,7 @@ TEST(Import, NoMatchingLineEndsWithTheFatalReportAtPosition31) {
     // The sixth column holds numbers, texts and dates alike, so it has no type, and every line has it.
     std::string text;
     const char* sixth[] = {"1", "x", "2024-01-02"};
-    for (int d = 0; d < 9; ++d) text += "A," + WeekdayIso(d) + ",10,100," + sixth[d % 3] + "\n";
+    for (int d = 0; d < 9; ++d) text += "A," + TradingDayIso(d) + ",10,100," + sixth[d % 3] + "\n";
     t.dir.write("q.csv", text);
     const FatalEnd end = FatalOf(ImportText(t, t.dir.file("q.csv")));
     EXPECT_TRUE(end.errorReport);
@@ -399,7 +402,7 @@ std::string MakeUserDatabase(const std::string& path) {
     for (int d2 = 0; d2 < 10; ++d2)
         for (const char* s : {"A", "B", "C"})
             d.execute("INSERT INTO History1 VALUES (?, ?, ?, ?, 'XETRA')",
-                      {db::Value::Text(s), db::Value::Date(WeekdayIso(d2)), db::Value::Number(10 + d2),
+                      {db::Value::Text(s), db::Value::Date(TradingDayIso(d2)), db::Value::Number(10 + d2),
                        db::Value::Number(s[0] == 'C' && d2 > 6 ? 0 : 100)});
     d.close();
     return path;
@@ -437,7 +440,8 @@ TEST(Import, AUserDatabaseWithAPriceOrVolumeThatIsNoNumberEndsWithTheTypeMismatc
         const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
         {
             db::Database d = db::Database::Open(path);
-            d.execute(std::string("UPDATE History1 SET ") + bad + " WHERE Symbol = 'B' AND TradeDate = '" + WeekdayIso(3) + "'");
+            d.execute(std::string("UPDATE History1 SET ") + bad + " WHERE Symbol = 'B' AND TradeDate = '" +
+                      TradingDayIso(3) + "'");
             d.close();
         }
         const std::string bytes = test::ReadAll(path);
@@ -446,14 +450,15 @@ TEST(Import, AUserDatabaseWithAPriceOrVolumeThatIsNoNumberEndsWithTheTypeMismatc
         const auto log = t.LogLines();
         EXPECT_EQ(log.back(), kTypeMismatchLog) << bad;
         ASSERT_GE(log.size(), 2u);
-        EXPECT_EQ(log[log.size() - 2], std::string(kNotANumberLog) + "B  " + WeekdayIso(3)) << bad;
+        EXPECT_EQ(log[log.size() - 2], std::string(kNotANumberLog) + "B  " + TradingDayIso(3)) << bad;
         EXPECT_EQ(test::ReadAll(path), bytes) << bad;
     }
     ImportSession t;
     const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
     {
         db::Database d = db::Database::Open(path);
-        d.execute("UPDATE History1 SET Price = NULL WHERE Symbol = 'A' AND TradeDate = ?", {db::Value::Date(WeekdayIso(2))});
+        d.execute("UPDATE History1 SET Price = NULL WHERE Symbol = 'A' AND TradeDate = ?",
+                  {db::Value::Date(TradingDayIso(2))});
         d.close();
     }
     t.Select(3, path);
@@ -512,7 +517,7 @@ TEST(Import, AFailedBuildOfAUserDatabaseCanBeRetried) {
     {
         db::Database d = db::Database::Open(path);
         for (int day = 0; day < 5; ++day)
-            d.execute("INSERT INTO History1 VALUES ('A', ?, 10, 100)", {db::Value::Date(WeekdayIso(day))});
+            d.execute("INSERT INTO History1 VALUES ('A', ?, 10, 100)", {db::Value::Date(TradingDayIso(day))});
         d.close();
     }
     t.Select(3, path);
@@ -671,8 +676,12 @@ TEST(Import, InMemoryChainEqualsTheStatementChain) {
         const char* name;
         std::string (*date)(int);
     } formats[] = {
-        {"DATE", [](int d) { return WeekdayIso(d); }},
-        {"DOUBLE", [](int d) { std::string iso = WeekdayIso(d); return iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2); }},
+        {"DATE", [](int d) { return TradingDayIso(d); }},
+        {"DOUBLE",
+         [](int d) {
+             std::string iso = TradingDayIso(d);
+             return iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2);
+         }},
         {"TEXT", [](int d) { return "day-" + std::to_string(1000 + d); }},
     };
     for (const auto& f : formats) {
