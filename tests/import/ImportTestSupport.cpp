@@ -2,16 +2,7 @@
 
 #include <cstdio>
 
-#include "history/DataSource.h"
-
 namespace korvalin::test {
-
-void ImportSession::Select(int structure, const std::string& path) {
-    s.DataStructure = structure;
-    s.ImportPath = path;
-    s.HistoryDbPath.clear();
-    DerivePaths(s);
-}
 
 std::string QuoteLines(int stocks, int days) {
     std::string text;

@@ -10,8 +10,6 @@ namespace korvalin::test {
 
 struct ImportSession : TestSession {
     ImportSession() : TestSession(StartLog::Yes) {}
-    // Selects a text file (structure 1 or 2) and derives the paths.
-    void Select(int structure, const std::string& path);
 };
 
 // Lines "SYMBOL,YYYY-MM-DD,price,volume" for `stocks` stocks S01.. over the trading days from 2024-01-01.

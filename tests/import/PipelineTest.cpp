@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include <unistd.h>
 
@@ -21,7 +22,7 @@ namespace {
 using test::ImportSession;
 using test::Rows;
 using test::TradingDayIso;
-using Table = std::vector<std::vector<std::string>>;
+using test::Table;
 
 // Analyses the file, confirms the column dialog with the entries and runs the import.
 ImportSummary ImportText(ImportSession& t, const std::string& path, int structure = 1,
@@ -430,73 +431,74 @@ TEST(Import, UserDatabaseKeepsItsColumnsAndASecondImportEndsFatally) {
     EXPECT_EQ(test::Tables(path), tables);  // no History2 left behind by the failed attempt
 }
 
-// A user's DOUBLE column may hold texts and blobs as SQLite stores them: every such value
-// passes "Price>0", and the split estimation and the analysis would read it as 0 or as its
-// leading digits ("12,5" as 12). The build ends as for a column of the wrong type, the
-// file unchanged; nulls are dropped like a zero price.
-TEST(Import, AUserDatabaseWithAPriceOrVolumeThatIsNoNumberEndsWithTheTypeMismatch) {
-    for (const char* bad : {"Price = '12,5'", "Price = ''", "Volume = x'00'", "Volume = 'many'"}) {
+// A user's History1 may hold values of the wrong kind as SQLite stores them. In a DOUBLE
+// column texts and blobs pass "Price>0", and the split estimation and the analysis would
+// read them as 0 or as their leading digits ("12,5" as 12); a DATE trade date is numbered
+// in the order of its ISO text, so "12/31/2020" would put 01/01/2021 first. Either ends
+// with the type mismatch, its line logged, and the file unchanged.
+TEST(Import, AUserDatabaseWithAValueOfTheWrongKindEndsWithTheTypeMismatch) {
+    const std::string numberDay = TradingDayIso(3);
+    const std::string numberLine = std::string(kNotANumberLog) + "B  " + numberDay;
+    const std::string dateLine = std::string(kNotADateLog) + "C  ";
+    const struct {
+        std::string update;
+        std::string logLine;  // the line before the mismatch line
+        bool wholeLine;       // else its start
+    } cases[] = {
+        {"SET Price = '12,5' WHERE Symbol = 'B' AND TradeDate = '" + numberDay + "'", numberLine, true},
+        {"SET Price = '' WHERE Symbol = 'B' AND TradeDate = '" + numberDay + "'", numberLine, true},
+        {"SET Volume = x'00' WHERE Symbol = 'B' AND TradeDate = '" + numberDay + "'", numberLine, true},
+        {"SET Volume = 'many' WHERE Symbol = 'B' AND TradeDate = '" + numberDay + "'", numberLine, true},
+        {"SET TradeDate = '12/31/2020' WHERE Symbol = 'C' AND rowid = 3", dateLine, false},
+        {"SET TradeDate = '2020-1-5' WHERE Symbol = 'C' AND rowid = 3", dateLine, false},
+        {"SET TradeDate = x'00' WHERE Symbol = 'C' AND rowid = 3", dateLine, false},
+    };
+    for (const auto& c : cases) {
         ImportSession t;
         const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
         {
             db::Database d = db::Database::Open(path);
-            d.execute(std::string("UPDATE History1 SET ") + bad + " WHERE Symbol = 'B' AND TradeDate = '" +
-                      TradingDayIso(3) + "'");
+            d.execute("UPDATE History1 " + c.update);
             d.close();
         }
         const std::string bytes = test::ReadAll(path);
         t.Select(3, path);
-        EXPECT_EQ(FatalOf(RunImport(t.s, ColumnMapping{})).text, kTypeMismatchText) << bad;
+        EXPECT_EQ(FatalOf(RunImport(t.s, ColumnMapping{})).text, kTypeMismatchText) << c.update;
         const auto log = t.LogLines();
-        EXPECT_EQ(log.back(), kTypeMismatchLog) << bad;
-        ASSERT_GE(log.size(), 2u);
-        EXPECT_EQ(log[log.size() - 2], std::string(kNotANumberLog) + "B  " + TradingDayIso(3)) << bad;
-        EXPECT_EQ(test::ReadAll(path), bytes) << bad;
+        ASSERT_GE(log.size(), 2u) << c.update;
+        EXPECT_EQ(log.back(), kTypeMismatchLog) << c.update;
+        const std::string& line = log[log.size() - 2];
+        EXPECT_TRUE(c.wholeLine ? line == c.logLine : line.starts_with(c.logLine)) << c.update << ": " << line;
+        EXPECT_EQ(test::ReadAll(path), bytes) << c.update;
     }
-    ImportSession t;
-    const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
-    {
-        db::Database d = db::Database::Open(path);
-        d.execute("UPDATE History1 SET Price = NULL WHERE Symbol = 'A' AND TradeDate = ?",
-                  {db::Value::Date(TradingDayIso(2))});
-        d.close();
-    }
-    t.Select(3, path);
-    EXPECT_TRUE(RunImport(t.s, ColumnMapping{}).completed);
-    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Symbol = 'A'"), 9);
 }
 
-// A DATE trade date is numbered in the order of its ISO text: a user's dates written as
-// "12/31/2020" would put 01/01/2021 first. Such a database ends with the type mismatch,
-// unchanged; ISO dates with a time of day and nulls pass.
-TEST(Import, AUserDatabaseWithDatesNotInIsoFormEndsWithTheTypeMismatch) {
-    for (const char* bad : {"'12/31/2020'", "'2020-1-5'", "x'00'"}) {
+// Nulls are dropped like a zero price; ISO dates with a time of day pass.
+TEST(Import, AUserDatabaseWithNullsOrIsoTimesOfDayIsImported) {
+    const struct {
+        std::vector<std::string> updates;
+        std::vector<db::Value> params;  // of the first update
+        std::optional<long> rowsOfA;    // History rows of stock A, where the case counts them
+    } cases[] = {
+        {{"UPDATE History1 SET Price = NULL WHERE Symbol = 'A' AND TradeDate = ?"}, {db::Value::Date(TradingDayIso(2))}, 9},
+        {{"UPDATE History1 SET TradeDate = TradeDate || ' 00:00:00' WHERE Symbol = 'A'",
+          "UPDATE History1 SET TradeDate = NULL WHERE Symbol = 'C' AND rowid = 3"},
+         {},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
         ImportSession t;
         const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
         {
             db::Database d = db::Database::Open(path);
-            d.execute(std::string("UPDATE History1 SET TradeDate = ") + bad + " WHERE Symbol = 'C' AND rowid = 3");
+            for (size_t i = 0; i < c.updates.size(); ++i)
+                d.execute(c.updates[i], i == 0 ? c.params : std::vector<db::Value>{});
             d.close();
         }
-        const std::string bytes = test::ReadAll(path);
         t.Select(3, path);
-        EXPECT_EQ(FatalOf(RunImport(t.s, ColumnMapping{})).text, kTypeMismatchText) << bad;
-        const auto log = t.LogLines();
-        ASSERT_GE(log.size(), 2u);
-        EXPECT_EQ(log.back(), kTypeMismatchLog) << bad;
-        EXPECT_TRUE(log[log.size() - 2].starts_with(std::string(kNotADateLog) + "C  ")) << log[log.size() - 2];
-        EXPECT_EQ(test::ReadAll(path), bytes) << bad;
+        EXPECT_TRUE(RunImport(t.s, ColumnMapping{}).completed) << c.updates[0];
+        if (c.rowsOfA) EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Symbol = 'A'"), *c.rowsOfA);
     }
-    ImportSession t;
-    const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
-    {
-        db::Database d = db::Database::Open(path);
-        d.execute("UPDATE History1 SET TradeDate = TradeDate || ' 00:00:00' WHERE Symbol = 'A'");
-        d.execute("UPDATE History1 SET TradeDate = NULL WHERE Symbol = 'C' AND rowid = 3");
-        d.close();
-    }
-    t.Select(3, path);
-    EXPECT_TRUE(RunImport(t.s, ColumnMapping{}).completed);
 }
 
 // A failed build leaves the user's own database as it was, so that the import can be

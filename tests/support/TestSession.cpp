@@ -11,6 +11,13 @@ TestSession::TestSession(StartLog log) {
     if (log == StartLog::Yes) StartSession(s, dir.path().string());
 }
 
+void TestSession::Select(int structure, const std::string& path) {
+    s.DataStructure = structure;
+    s.ImportPath = path;
+    s.HistoryDbPath.clear();
+    DerivePaths(s);
+}
+
 std::vector<std::string> TestSession::LogLines() {
     s.LogFile.CloseAbruptly();
     const std::string text = ReadAll(s.LogFile.path());

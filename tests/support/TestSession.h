@@ -18,6 +18,8 @@ struct TestSession {
     TestSession(const TestSession&) = delete;
     TestSession& operator=(const TestSession&) = delete;
 
+    // Chooses a file for import (structure 1 or 2) or a database (3) and derives the paths.
+    void Select(int structure, const std::string& path);
     // Closes the log without its end line and returns its lines (split at CR LF).
     std::vector<std::string> LogLines();
 
