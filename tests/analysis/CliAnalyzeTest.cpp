@@ -37,15 +37,15 @@ TEST(CliAnalyze, PresetsAndExactDays) {
     EXPECT_TRUE(Has(run, "Analyzed trading days: 1/1/2024 to 2/9/2024, 40 days (DateNum 1 to 40)")) << run.out;
     EXPECT_TRUE(Has(run, "Correlation limit: -1 (no trend groups)")) << run.out;
     EXPECT_TRUE(Has(run, "End of the stock market analysis!")) << run.out;
-    EXPECT_TRUE(std::filesystem::exists(f.session.ResultsDbPath));
+    EXPECT_TRUE(std::filesystem::exists(f.s.ResultsDbPath));
 
-    run = RunCli({"analyze", f.session.HistoryDbPath, "--preset", "portfolio", "--display", "11:60", "--analyze",
+    run = RunCli({"analyze", f.s.HistoryDbPath, "--preset", "portfolio", "--display", "11:60", "--analyze",
                   "2024-01-20:2024-01-24"});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(Has(run, "(DateNum 11 to 60)")) << run.out;
     EXPECT_TRUE(Has(run, "5 days (DateNum 20 to 24)")) << run.out;
     {
-        auto db = db::Database::Open(f.session.ResultsDbPath);
+        auto db = db::Database::Open(f.s.ResultsDbPath);
         EXPECT_EQ(db.query("SELECT MIN(DateNum) AS d FROM Relative").field("d").number, 11);
     }
 
@@ -73,7 +73,7 @@ TEST(CliAnalyze, RefusalsAndFailures) {
     {
         // A database of another name stands for its folder, which holds no History.mdb.
         test::TempDir other;
-        std::filesystem::copy_file(f.session.HistoryDbPath, other.file("Other.mdb"));
+        std::filesystem::copy_file(f.s.HistoryDbPath, other.file("Other.mdb"));
         const CliRun run = RunCli({"analyze", other.file("Other.mdb")}, true);
         EXPECT_EQ(run.status, 1) << run.out;
         EXPECT_TRUE(Has(run, "no History.mdb at " + other.file("History.mdb"))) << run.out;
@@ -83,7 +83,7 @@ TEST(CliAnalyze, RefusalsAndFailures) {
     // no window: refused, not corrected into five days somewhere else.
     {
         auto rows = Market(20);
-        std::erase_if(rows, [](const test::QuoteRow& r) { return r.date == test::DayDate(10); });
+        std::erase_if(rows, [](const test::QuoteRow& r) { return r.date == test::DayIso(10); });
         test::AnalysisFixture gap(rows);
         const std::string gapFolder = gap.dir.path().string();
         const std::vector<std::string> ranges[] = {{"--display", "15:5"},
@@ -93,7 +93,7 @@ TEST(CliAnalyze, RefusalsAndFailures) {
             const CliRun run = RunCli({"analyze", gapFolder, range[0], range[1]}, true);
             EXPECT_EQ(run.status, 1) << range[1] << run.out;
             EXPECT_TRUE(Has(run, range[0] + " " + range[1] + ": no trading day lies from FROM to TO")) << run.out;
-            EXPECT_FALSE(std::filesystem::exists(gap.session.ResultsDir)) << range[1];
+            EXPECT_FALSE(std::filesystem::exists(gap.s.ResultsDir)) << range[1];
         }
         EXPECT_EQ(RunCli({"analyze", gapFolder, "--analyze", "2024-01-09:2024-01-11"}).status, 0);
     }

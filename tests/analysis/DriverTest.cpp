@@ -60,23 +60,23 @@ TEST(AnalyzeMarket, RunReplacesEarlierResultsWithAFreshDatabase) {
     rows.insert(rows.end(), more.begin(), more.end());
     test::AnalysisFixture f(rows);
     f.SetWindows(1, 6, 1, 6);
-    fs::create_directories(f.session.ResultsDir);
-    std::ofstream(f.session.ResultsDir + "Old.bmp") << "old";
+    fs::create_directories(f.s.ResultsDir);
+    std::ofstream(f.s.ResultsDir + "Old.bmp") << "old";
     {
-        auto db = db::Database::Create(f.session.ResultsDbPath);
+        auto db = db::Database::Create(f.s.ResultsDbPath);
         db.execute("CREATE TABLE Stale (x INTEGER)");
     }
 
-    EXPECT_FALSE(AnalyzeMarket(f.session));
+    EXPECT_FALSE(AnalyzeMarket(f.s));
 
-    EXPECT_FALSE(fs::exists(f.session.ResultsDir + "Old.bmp"));
-    auto db = db::Database::Open(f.session.ResultsDbPath);
+    EXPECT_FALSE(fs::exists(f.s.ResultsDir + "Old.bmp"));
+    auto db = db::Database::Open(f.s.ResultsDbPath);
     EXPECT_FALSE(db.tableExists("Stale"));
     EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM Relative").field("n").number, 12);
     EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM Quality").field("n").number, 2);
-    EXPECT_EQ(f.session.Analysis.Matrices.StockCount, 2);
-    EXPECT_EQ(f.session.Analysis.TrendTermCount, 3);
-    EXPECT_EQ(f.session.Analysis.TrendTolerance, 0.00002f);
+    EXPECT_EQ(f.s.Analysis.Matrices.StockCount, 2);
+    EXPECT_EQ(f.s.Analysis.TrendTermCount, 3);
+    EXPECT_EQ(f.s.Analysis.TrendTolerance, 0.00002f);
 }
 
 TEST(AnalyzeMarket, AFailureEndsTheRunWithTheFatalReportAndItsPosition) {
@@ -85,14 +85,14 @@ TEST(AnalyzeMarket, AFailureEndsTheRunWithTheFatalReportAndItsPosition) {
     for (auto& r : test::Quotes("ZERO", {0, 0, 0, 0, 0}, {})) rows.push_back(r);
     test::AnalysisFixture f(rows);
     f.SetWindows(1, 5, 1, 5);
-    const std::optional<FatalEnd> end = AnalyzeMarket(f.session);
+    const std::optional<FatalEnd> end = AnalyzeMarket(f.s);
     ASSERT_TRUE(end) << "the run did not end";
     EXPECT_TRUE(end->errorReport);
     EXPECT_EQ(end->position, 9);
     EXPECT_EQ(end->number, 11);
     EXPECT_EQ(end->text.rfind("Korvalin error handler:\n\rPosition:  9  Error:  11   ", 0), 0u) << end->text;
     // What the run wrote before the failure stays.
-    auto db = db::Database::Open(f.session.ResultsDbPath);
+    auto db = db::Database::Open(f.s.ResultsDbPath);
     EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM Quality").field("n").number, 1);
 }
 
@@ -104,22 +104,22 @@ TEST(AnalyzeMarket, ADisplayedWindowBeyondTheMatrixRowsFailsBeforeTouchingTheRes
     test::AnalysisFixture f(test::Quotes("AAA", prices, {}));
 
     f.SetWindows(1, 29999, 1, 40);
-    EXPECT_FALSE(AnalyzeMarket(f.session));
+    EXPECT_FALSE(AnalyzeMarket(f.s));
     {
-        auto db = db::Database::Open(f.session.ResultsDbPath);
+        auto db = db::Database::Open(f.s.ResultsDbPath);
         const db::Value last = db.query("SELECT RelPrice FROM Relative WHERE DateNum = 29999").field("RelPrice");
         EXPECT_FLOAT_EQ(static_cast<float>(last.number), static_cast<float>(100.0 * (10.0 + 29.999) / 10.001));
         db.execute("CREATE TABLE Earlier (x INTEGER)");
     }
 
     f.SetWindows(1, 30000, 1, 40);
-    ASSERT_EQ(f.session.Analysis.Matrices.DayCapacity, 30000);
-    const std::optional<FatalEnd> end = AnalyzeMarket(f.session);
+    ASSERT_EQ(f.s.Analysis.Matrices.DayCapacity, 30000);
+    const std::optional<FatalEnd> end = AnalyzeMarket(f.s);
     ASSERT_TRUE(end) << "the run did not end";
     EXPECT_EQ(end->text,
               "Korvalin error handler:\n\rPosition:  5  Error:  9   Subscript out of range (30000 displayed trading "
               "days, at most 29999)");
-    auto db = db::Database::Open(f.session.ResultsDbPath);
+    auto db = db::Database::Open(f.s.ResultsDbPath);
     EXPECT_TRUE(db.tableExists("Earlier"));
 }
 

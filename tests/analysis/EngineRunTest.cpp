@@ -40,8 +40,8 @@ const char* const kEveryRunTables[] = {"Quality",         "Relative",           
 TEST(EngineRun, ARunWithTrendGroupsLeavesEveryTable) {
     test::AnalysisFixture f(SmallMarket());
     f.SetWindows(1, 40, 1, 40, 0.9f);
-    AnalyzeMarketSteps(f.session);
-    db::Database db = db::Database::Open(f.session.ResultsDbPath);
+    AnalyzeMarketSteps(f.s);
+    db::Database db = db::Database::Open(f.s.ResultsDbPath);
     for (const char* t : kEveryRunTables) EXPECT_TRUE(db.tableExists(t)) << t;
     for (const char* t : kTrendGroupTables) EXPECT_TRUE(db.tableExists(t)) << t;
     for (const char* t : {"GroupLeader", "NewGroup", "C1", "C2"}) EXPECT_FALSE(db.tableExists(t)) << t;
@@ -72,8 +72,8 @@ TEST(EngineRun, ARunWithTrendGroupsLeavesEveryTable) {
 TEST(EngineRun, ANegativeLimitSkipsTheTrendGroups) {
     test::AnalysisFixture f(SmallMarket());
     f.SetWindows(1, 40, 1, 40, -1.0f);
-    AnalyzeMarketSteps(f.session);
-    db::Database db = db::Database::Open(f.session.ResultsDbPath);
+    AnalyzeMarketSteps(f.s);
+    db::Database db = db::Database::Open(f.s.ResultsDbPath);
     for (const char* t : kEveryRunTables) EXPECT_TRUE(db.tableExists(t)) << t;
     for (const char* t : kTrendGroupTables) EXPECT_FALSE(db.tableExists(t)) << t;
 }
@@ -81,8 +81,8 @@ TEST(EngineRun, ANegativeLimitSkipsTheTrendGroups) {
 TEST(EngineRun, PortfolioSeriesEqualTheGroupingOfRelative) {
     test::AnalysisFixture f(SmallMarket());
     f.SetWindows(1, 40, 1, 40, -1.0f);
-    AnalyzeMarketSteps(f.session);
-    db::Database db = db::Database::Open(f.session.ResultsDbPath);
+    AnalyzeMarketSteps(f.s);
+    db::Database db = db::Database::Open(f.s.ResultsDbPath);
     int candidates = 0;
     for (const std::string n : {"1", "2"}) {
         const std::string portfolio = "Portfolio" + n;
@@ -132,17 +132,17 @@ std::string FileBytes(const std::string& path) {
 TEST(EngineRun, ARunKeepsTheRequestItStartedWith) {
     test::AnalysisFixture plain(SmallMarket());
     plain.SetWindows(1, 40, 1, 40, 0.9f);
-    AnalyzeMarketSteps(plain.session);
+    AnalyzeMarketSteps(plain.s);
 
     test::AnalysisFixture source(SmallMarket());
     source.SetWindows(1, 40, 1, 40, 0.9f);
     MeddlingInterface ui;
     Session s(ui, RegionalSettings{});
-    s.HistoryDbName = source.session.HistoryDbName;
-    s.HistoryDbPath = source.session.HistoryDbPath;
-    s.ResultsDir = source.session.ResultsDir;
-    s.ResultsDbPath = source.session.ResultsDbPath;
-    s.Analysis = source.session.Analysis;
+    s.HistoryDbName = source.s.HistoryDbName;
+    s.HistoryDbPath = source.s.HistoryDbPath;
+    s.ResultsDir = source.s.ResultsDir;
+    s.ResultsDbPath = source.s.ResultsDbPath;
+    s.Analysis = source.s.Analysis;
     test::TempDir elsewhere;
     const std::string otherResults = elsewhere.file("RESULTS") + "/";
     ui.meddle = [&] {
@@ -156,10 +156,10 @@ TEST(EngineRun, ARunKeepsTheRequestItStartedWith) {
     AnalyzeMarketSteps(s);
     EXPECT_FALSE(ui.meddle) << "the run let no events run";
     EXPECT_FALSE(std::filesystem::exists(otherResults));
-    const std::string expected = FileBytes(plain.session.ResultsDbPath);
+    const std::string expected = FileBytes(plain.s.ResultsDbPath);
     ASSERT_FALSE(expected.empty());
-    EXPECT_TRUE(FileBytes(source.session.ResultsDbPath) == expected) << "Results.mdb differs from an undisturbed run";
-    EXPECT_EQ(s.Analysis.TrendTermCount, plain.session.Analysis.TrendTermCount);
+    EXPECT_TRUE(FileBytes(source.s.ResultsDbPath) == expected) << "Results.mdb differs from an undisturbed run";
+    EXPECT_EQ(s.Analysis.TrendTermCount, plain.s.Analysis.TrendTermCount);
 }
 
 }  // namespace

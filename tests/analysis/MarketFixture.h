@@ -8,17 +8,12 @@
 
 #include "analysis/AnalysisRequest.h"
 #include "db/Database.h"
-#include "shell/Session.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/TempDir.h"
+#include "support/Tables.h"
+#include "support/TestSession.h"
 
 namespace korvalin::test {
 
-struct MarketFixture : ::testing::Test {
-    ScriptedUserInterface ui;
-    Session s{ui, RegionalSettings{}};
-    TempDir dir;
-
+struct MarketFixture : ::testing::Test, TestSession {
     MarketFixture() {
         s.ResultsDbPath = dir.file("Results.mdb");
         db::Database::Create(s.ResultsDbPath).close();
@@ -52,28 +47,10 @@ struct MarketFixture : ::testing::Test {
     short& Flag(int stock) { return M().StockFlags[M().StockColumnBase + stock]; }
 
     db::Database Results() { return db::Database::Open(s.ResultsDbPath); }
-
-    // Every row of a query, each field as text (numbers in their SQL form, null as "NULL").
-    std::vector<std::vector<std::string>> Rows(const std::string& sql) {
-        db::Database db = Results();
-        std::vector<std::vector<std::string>> out;
-        for (db::Result r = db.query(sql); !r.eof(); r.moveNext()) {
-            std::vector<std::string> row;
-            for (int i = 0; i < r.fieldCount(); ++i) {
-                const db::Value v = r.field(i);
-                row.push_back(v.isNull() ? "NULL" : v.asText());
-            }
-            out.push_back(std::move(row));
-        }
-        return out;
-    }
-    // "Name TYPE" of each column of a table, in order.
-    std::vector<std::string> Layout(const std::string& table) {
-        db::Database db = Results();
-        std::vector<std::string> out;
-        for (const auto& c : db.columns(table)) out.push_back(c.name + " " + c.declaredType);
-        return out;
-    }
+    // Every row of a query of Results.mdb (see test::Rows).
+    Table Rows(const std::string& sql) { return test::Rows(s.ResultsDbPath, sql); }
+    // "Name Type" of each column of a table of Results.mdb, the type as declared.
+    std::vector<std::string> Layout(const std::string& table) { return DeclaredColumns(s.ResultsDbPath, table); }
 };
 
 }  // namespace korvalin::test

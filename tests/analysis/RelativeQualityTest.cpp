@@ -19,7 +19,7 @@ namespace {
 
 // The steps of the driver up to the loaded quality matrix, as the driver hands the pass on.
 RelativePass RunRelativeSteps(test::AnalysisFixture& f) {
-    Session& s = f.session;
+    Session& s = f.s;
     const AnalysisRequest run = f.Run();
     BuildTrendBasis(s, run.Windows, run.TrendBasisColumn, run.TrendTermCount);
     PrepareResultsFolder(run.ResultsDir);
@@ -35,7 +35,7 @@ struct RelativeRow {
 };
 // Relative rows of one symbol by DateNum.
 std::map<long, RelativeRow> RelativeOf(const test::AnalysisFixture& f, const std::string& symbol) {
-    auto db = db::Database::Open(f.session.ResultsDbPath);
+    auto db = db::Database::Open(f.s.ResultsDbPath);
     std::map<long, RelativeRow> rows;
     for (auto r = db.query("SELECT * FROM Relative WHERE Symbol = ?", {db::Value::Text(symbol)}); !r.eof(); r.moveNext())
         rows[static_cast<long>(r.field("DateNum").number)] = {r.field("RelPrice").number, r.field("RelVolume").number};
@@ -43,7 +43,7 @@ std::map<long, RelativeRow> RelativeOf(const test::AnalysisFixture& f, const std
 }
 // Q1 .. Q30 of one symbol as stored (index 1 = Q1).
 std::vector<double> QualityOf(const test::AnalysisFixture& f, const std::string& symbol) {
-    auto db = db::Database::Open(f.session.ResultsDbPath);
+    auto db = db::Database::Open(f.s.ResultsDbPath);
     auto r = db.query("SELECT * FROM Quality WHERE Symbol = ?", {db::Value::Text(symbol)});
     std::vector<double> q(31, 0.0);
     if (r.eof()) return {};
@@ -83,7 +83,7 @@ TEST(RelativeQuality, IndicatorsOfOneStock) {
     EXPECT_FLOAT_EQ(static_cast<float>(rel.at(2).price), 100.0f);
     EXPECT_FLOAT_EQ(static_cast<float>(rel.at(7).volume), static_cast<float>(100.0 / 225) * 400.0f);
     // The loads bring both back into the matrices.
-    const WorkingMatrices& m = f.session.Analysis.Matrices;
+    const WorkingMatrices& m = f.s.Analysis.Matrices;
     EXPECT_EQ(m.StockCount, 1);
     EXPECT_EQ(m.SymbolNames[181], "AAA");
     EXPECT_EQ(m.SeriesMatrix(2, 181), 100.0f);
@@ -92,7 +92,7 @@ TEST(RelativeQuality, IndicatorsOfOneStock) {
 
 TEST(RelativeQuality, GapsAreFilledForwardAndBeforeTheFirstQuote) {
     // BBB: first quote on day 3, no quote on days 4 and 6.
-    const std::vector<test::QuoteRow> bbb = {{"BBB", test::DayDate(3), 20, 10}, {"BBB", test::DayDate(5), 25, 30}};
+    const std::vector<test::QuoteRow> bbb = {{"BBB", test::DayIso(3), 20, 10}, {"BBB", test::DayIso(5), 25, 30}};
     test::AnalysisFixture f(Join({test::Quotes("AAA", {1, 2, 3, 4, 5, 6}, {}), bbb}));
     f.SetWindows(1, 6, 1, 6);
     RunRelativeSteps(f);
@@ -142,8 +142,8 @@ TEST(RelativeQuality, ConstantPriceAndFutureProfit) {
 
 TEST(RelativeQuality, AverageVolumeFallsBackToTheDisplayedWindow) {
     // EARLY trades only before the analysed rows; SILENT has no volume at all.
-    const std::vector<test::QuoteRow> early = {{"EARLY", test::DayDate(1), 10, 60}, {"EARLY", test::DayDate(2), 10, 30}};
-    const std::vector<test::QuoteRow> silent = {{"SILENT", test::DayDate(1), 10, 0}, {"SILENT", test::DayDate(5), 11, 0}};
+    const std::vector<test::QuoteRow> early = {{"EARLY", test::DayIso(1), 10, 60}, {"EARLY", test::DayIso(2), 10, 30}};
+    const std::vector<test::QuoteRow> silent = {{"SILENT", test::DayIso(1), 10, 0}, {"SILENT", test::DayIso(5), 11, 0}};
     test::AnalysisFixture f(Join({test::Quotes("AAA", {1, 2, 3, 4, 5, 6}, {}), early, silent}));
     f.SetWindows(1, 6, 3, 6);
     RunRelativeSteps(f);
@@ -160,7 +160,7 @@ TEST(RelativeQuality, SplitCoefficientAdjustsPriceAndVolumeButNotMoneyVolume) {
 
     test::AnalysisFixture split(rows);
     {
-        auto db = db::Database::Open(split.session.HistoryDbPath);
+        auto db = db::Database::Open(split.s.HistoryDbPath);
         db.execute("UPDATE History SET SplitsCoef = 2 WHERE DateNum <= 3");
     }
     split.SetWindows(1, 5, 1, 5);
@@ -175,24 +175,24 @@ TEST(RelativeQuality, SplitCoefficientAdjustsPriceAndVolumeButNotMoneyVolume) {
 
 TEST(RelativeQuality, SymbolsAreStoredUnchangedAndRecordsAfterTheWindowIgnored) {
     test::AnalysisFixture f(Join({test::Quotes("A\"B'C", {10, 11, 12, 13, 14, 15}, {}),
-                                  {{"LATE", test::DayDate(6), 10, 10}},
+                                  {{"LATE", test::DayIso(6), 10, 10}},
                                   test::Quotes("ZZZ", {5, 5, 5, 6, 6, 99}, {})}));
     f.SetWindows(1, 5, 1, 5);  // day 6 is after the displayed window
     RunRelativeSteps(f);
-    EXPECT_EQ(f.session.Analysis.Matrices.StockCount, 2);
+    EXPECT_EQ(f.s.Analysis.Matrices.StockCount, 2);
     EXPECT_EQ(QualityOf(f, "A\"B'C").size(), 31u);
     EXPECT_TRUE(QualityOf(f, "LATE").empty());
     EXPECT_EQ(RelativeOf(f, "ZZZ").size(), 5u);
-    EXPECT_EQ(f.session.Analysis.Matrices.SymbolNames[181], "A\"B'C");
-    EXPECT_EQ(f.session.Analysis.Matrices.SymbolNames[182], "ZZZ");
-    EXPECT_EQ(f.session.Analysis.Matrices.QualityMatrix(7, 182), 20.0f);  // 5 -> 6, not 99
+    EXPECT_EQ(f.s.Analysis.Matrices.SymbolNames[181], "A\"B'C");
+    EXPECT_EQ(f.s.Analysis.Matrices.SymbolNames[182], "ZZZ");
+    EXPECT_EQ(f.s.Analysis.Matrices.QualityMatrix(7, 182), 20.0f);  // 5 -> 6, not 99
 }
 
 TEST(RelativeQuality, TablesHaveTheirColumnsAndTypes) {
     test::AnalysisFixture f(test::Quotes("AAA", {1, 2, 3, 4, 5}, {}));
     f.SetWindows(1, 5, 1, 5);
     RunRelativeSteps(f);
-    auto db = db::Database::Open(f.session.ResultsDbPath);
+    auto db = db::Database::Open(f.s.ResultsDbPath);
     const auto relative = db.columns("Relative");
     ASSERT_EQ(relative.size(), 4u);
     const std::pair<const char*, const char*> expected[] = {
@@ -220,7 +220,7 @@ TEST(RelativeQuality, HistoryOutOfStorageOrderGivesTheSameResults) {
 
     test::AnalysisFixture reversed(rows);
     {
-        auto db = db::Database::Open(reversed.session.HistoryDbPath);
+        auto db = db::Database::Open(reversed.s.HistoryDbPath);
         db.execute("CREATE TABLE H AS SELECT * FROM History ORDER BY Symbol DESC, DateNum DESC");
         db.execute("DELETE FROM History");
         db.execute("INSERT INTO History SELECT * FROM H");
@@ -234,7 +234,7 @@ TEST(RelativeQuality, HistoryOutOfStorageOrderGivesTheSameResults) {
         ASSERT_EQ(a.size(), b.size());
         for (const auto& [d, row] : a) EXPECT_EQ(row.price, b.at(d).price) << symbol << d;
     }
-    auto db = db::Database::Open(reversed.session.ResultsDbPath);
+    auto db = db::Database::Open(reversed.s.ResultsDbPath);
     EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM Relative").field("n").number, 10);
 }
 
@@ -242,14 +242,14 @@ TEST(RelativeQuality, HistoryOutOfStorageOrderGivesTheSameResults) {
 // Relative gives.
 TEST(RelativeQuality, KeptRelativePricesEqualTheLoadedOnes) {
     const auto rows = Join({test::Quotes("AAA", {10, 11, 12, 13, 12, 14, 15}, {}),
-                            {{"BBB", test::DayDate(3), 7, 1}, {"BBB", test::DayDate(6), 8, 1}},
+                            {{"BBB", test::DayIso(3), 7, 1}, {"BBB", test::DayIso(6), 8, 1}},
                             test::Quotes("CCC", {3, 3.3, 3.1, 2.9, 3.7, 3.2, 3.3}, {})});
     test::AnalysisFixture f(rows);
     f.SetWindows(2, 7, 2, 6);
     const RelativePass pass = RunRelativeSteps(f);
     EXPECT_TRUE(pass.RelativePricesInMatrix);
     EXPECT_EQ(pass.StockCount, 3);
-    WorkingMatrices& m = f.session.Analysis.Matrices;
+    WorkingMatrices& m = f.s.Analysis.Matrices;
     const WorkingMatrices kept = m;
     auto expectKept = [&](int lastRow) {
         EXPECT_EQ(m.StockCount, 3);
@@ -263,23 +263,23 @@ TEST(RelativeQuality, KeptRelativePricesEqualTheLoadedOnes) {
     const AnalysisRequest run = f.Run();
     for (int c = 181; c <= 183; ++c) ClearColumn(m, c);
     m.StockCount = 0;
-    LoadRelativeSeries(f.session, run, results::kRelPrice);
+    LoadRelativeSeries(f.s, run, results::kRelPrice);
     expectKept(m.DayCapacity);
     // Another column of the table is always read from it, also with the pass at hand.
-    LoadRelativeSeries(f.session, run, results::kRelVolume, &pass);
+    LoadRelativeSeries(f.s, run, results::kRelVolume, &pass);
     EXPECT_FLOAT_EQ(m.SeriesMatrix(2, 182), 250.0f);  // day 3: a volume of 1 against 2 / 5 days
     EXPECT_EQ(m.SeriesMatrix(3, 182), 0.0f);          // day 4: no quote
     // So is a pass that no longer has the prices in the matrix.
     RelativePass overwritten = pass;
     overwritten.RelativePricesInMatrix = false;
-    LoadRelativeSeries(f.session, run, results::kRelPrice, &overwritten);
+    LoadRelativeSeries(f.s, run, results::kRelPrice, &overwritten);
     expectKept(m.DayCapacity);
     // A load over another displayed window takes that window's rows from the table.
     AnalysisRequest later = run;
     later.Windows = {3, 7, 5, 1, 5};
-    LoadRelativeSeries(f.session, later, results::kRelPrice);
+    LoadRelativeSeries(f.s, later, results::kRelPrice);
     EXPECT_EQ(m.SeriesMatrix(1, 181), kept.SeriesMatrix(2, 181));  // row 1 is now day 3
-    LoadRelativeSeries(f.session, run, results::kRelPrice);
+    LoadRelativeSeries(f.s, run, results::kRelPrice);
     expectKept(6);
 }
 
@@ -312,7 +312,7 @@ TEST(RelativeQuality, ArithmeticFailuresOfAStockEndThePassAtPosition9) {
             EXPECT_EQ(e.number(), c.number) << c.name;
             EXPECT_NE(e.description().find(c.detail), std::string::npos) << c.name << ": " << e.description();
         }
-        EXPECT_EQ(f.session.ErrorPosition, 9) << c.name;
+        EXPECT_EQ(f.s.ErrorPosition, 9) << c.name;
     }
 }
 
@@ -321,9 +321,9 @@ TEST(RelativeQuality, AHistoryQueryThatCannotRunFailsAtTheOpeningPosition) {
     // the results tables are made (position 9).
     test::AnalysisFixture f(test::Quotes("AAA", {10, 11, 12, 13, 14}, {}));
     f.SetWindows(1, 5, 1, 5);
-    db::Database::Open(f.session.HistoryDbPath).execute("ALTER TABLE History DROP COLUMN SplitsCoef");
+    db::Database::Open(f.s.HistoryDbPath).execute("ALTER TABLE History DROP COLUMN SplitsCoef");
     EXPECT_THROW(RunRelativeSteps(f), DbError);
-    EXPECT_EQ(f.session.ErrorPosition, 8);
+    EXPECT_EQ(f.s.ErrorPosition, 8);
 }
 
 }  // namespace

@@ -11,17 +11,11 @@
 
 #include "charts/ChartRenderer.h"
 #include "setup/WorkingMatrices.h"
-#include "shell/Session.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/TempDir.h"
+#include "support/TestSession.h"
 
 namespace korvalin::test {
 
-struct ChartFixture : ::testing::Test {
-    ScriptedUserInterface ui;
-    Session s{ui, RegionalSettings{}};
-    TempDir dir;
-
+struct ChartFixture : ::testing::Test, TestSession {
     ChartFixture() {
         s.ResultsDir = dir.path().string() + "/";
         s.ResultsDbPath = s.ResultsDir + "Results.mdb";

@@ -6,21 +6,22 @@
 #include "ChartFixture.h"
 #include "analysis/AnalysisRequest.h"
 #include "analysis/Categories.h"
-#include "analysis/ResultsSchema.h"
 #include "analysis/RelativeQuality.h"
+#include "analysis/ResultsSchema.h"
 #include "analysis/TrendGroups.h"
 #include "charts/ChartRenderer.h"
 #include "charts/ChartSeries.h"
 #include "charts/ChartSeriesSchema.h"
 #include "db/Database.h"
 #include "shell/Errors.h"
+#include "support/Tables.h"
 #include "support/TempDir.h"
 
 namespace korvalin {
 namespace {
 
 namespace fs = std::filesystem;
-using Table = std::vector<std::vector<std::string>>;
+using test::Table;
 
 struct ChartSeries : test::ChartFixture {
     ChartSeries() { db::Database::Create(s.ResultsDbPath).close(); }
@@ -31,22 +32,8 @@ struct ChartSeries : test::ChartFixture {
         db.execute(sql, params);
         db.close();
     }
-    Table Rows(const std::string& sql) {
-        db::Database db = Results();
-        Table out;
-        for (db::Result r = db.query(sql); !r.eof(); r.moveNext()) {
-            std::vector<std::string> row;
-            for (int i = 0; i < r.fieldCount(); ++i) row.push_back(r.field(i).isNull() ? "NULL" : r.field(i).asText());
-            out.push_back(std::move(row));
-        }
-        return out;
-    }
-    std::vector<std::string> Layout(const std::string& table) {
-        db::Database db = Results();
-        std::vector<std::string> out;
-        for (const auto& c : db.columns(table)) out.push_back(c.name + " " + c.declaredType);
-        return out;
-    }
+    Table Rows(const std::string& sql) { return test::Rows(s.ResultsDbPath, sql); }
+    std::vector<std::string> Layout(const std::string& table) { return test::DeclaredColumns(s.ResultsDbPath, table); }
     template <std::size_t N>
     static std::vector<std::string> Expected(const std::array<ColumnLayout, N>& layout) {
         std::vector<std::string> out;

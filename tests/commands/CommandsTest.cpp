@@ -17,6 +17,8 @@
 #include "support/HistoryFixture.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
+#include "support/TestSession.h"
+#include "support/TradingDays.h"
 
 namespace korvalin {
 namespace {
@@ -25,37 +27,20 @@ using test::ScriptedUserInterface;
 using test::TempDir;
 
 // A session in a fresh program folder, with a History.mdb of the rows selected in a data folder.
-struct CommandSession {
-    explicit CommandSession(const std::vector<test::QuoteRow>& rows = {}) {
-        StartSession(s, dir.path().string());
+struct CommandSession : test::TestSession {
+    explicit CommandSession(const std::vector<test::QuoteRow>& rows = {}) : TestSession(test::StartLog::Yes) {
         if (rows.empty()) return;
         std::filesystem::create_directories(dir.file("data"));
         test::MakeHistoryDb(dir.file("data/History.mdb"), rows);
         EXPECT_TRUE(commands::SelectHistoryDatabase(s, dir.file("data")).refused());  // a folder is no file
         EXPECT_TRUE(commands::SelectHistoryDatabase(s, dir.file("data/History.mdb")).done());
     }
-    std::vector<std::string> LogLines() {
-        s.LogFile.CloseAbruptly();
-        std::vector<std::string> lines;
-        const std::string text = test::ReadAll(s.LogFile.path());
-        for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-            lines.push_back(text.substr(start, end - start));
-        return lines;
-    }
-
-    TempDir dir;
-    ScriptedUserInterface ui;
-    Session s{ui, RegionalSettings{}};
 };
 
 // Rows of one stock on `days` consecutive days from 2024-01-01, the price given per day.
 std::vector<test::QuoteRow> Days(const std::string& symbol, int days, double price = 10.0) {
     std::vector<test::QuoteRow> rows;
-    for (int d = 1; d <= days; ++d) {
-        char date[16];
-        std::snprintf(date, sizeof date, "2024-01-%02d", d);
-        rows.push_back({symbol, date, price > 0 ? price + d * 0.25 : 0.0, 1000.0 + d});
-    }
+    for (int d = 1; d <= days; ++d) rows.push_back({symbol, test::DayIso(d), price > 0 ? price + d * 0.25 : 0.0, 1000.0 + d});
     return rows;
 }
 

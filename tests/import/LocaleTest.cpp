@@ -18,7 +18,7 @@ std::string UnevenQuotes() {
     std::string text;
     for (const char* symbol : {"A", "B", "C"})
         for (int d = 0; d < (symbol[0] == 'C' ? 4 : 9); ++d)
-            text += std::string(symbol) + "," + test::WeekdayIso(d) + ",10.5,100\n";
+            text += std::string(symbol) + "," + test::TradingDayIso(d) + ",10.5,100\n";
     return text;
 }
 

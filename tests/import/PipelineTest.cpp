@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include <unistd.h>
 
@@ -20,8 +21,8 @@ namespace {
 
 using test::ImportSession;
 using test::Rows;
-using test::WeekdayIso;
-using Table = std::vector<std::vector<std::string>>;
+using test::TradingDayIso;
+using test::Table;
 
 // Analyses the file, confirms the column dialog with the entries and runs the import.
 ImportSummary ImportText(ImportSession& t, const std::string& path, int structure = 1,
@@ -98,7 +99,8 @@ TEST(Import, TenStocksOverFiftyDays) {
 
     const Table days = Rows(db, "SELECT TradeDate, SymbolCount, DateNum FROM TradeDates ORDER BY rowid");
     ASSERT_EQ(days.size(), 50u);
-    for (int d = 0; d < 50; ++d) EXPECT_EQ(days[d], (std::vector<std::string>{WeekdayIso(d), "10", std::to_string(d + 1)}));
+    for (int d = 0; d < 50; ++d)
+        EXPECT_EQ(days[d], (std::vector<std::string>{TradingDayIso(d), "10", std::to_string(d + 1)}));
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History"), 500);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History WHERE SplitsCoef = 1"), 500);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM SplitsEvents"), 0);
@@ -124,7 +126,7 @@ TEST(Import, DaysWithFewStocksAndStocksWithFewDaysAreDropped) {
         // One stock on 30 of the 50 days: average 48, limit 43.2.
         ImportSession t;
         std::string text = test::QuoteLines(9, 50);
-        for (int d = 0; d < 30; ++d) text += Line("S10", WeekdayIso(d), 5, 100);
+        for (int d = 0; d < 30; ++d) text += Line("S10", TradingDayIso(d), 5, 100);
         ImportText(t, t.dir.write("q.csv", text));
         const std::string db = t.s.HistoryDbPath;
         EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History WHERE Symbol = 'S10'"), 0);
@@ -150,12 +152,12 @@ TEST(Import, ADayWithExactlyTheDayLimitOfStocksIsNoMarketDay) {
     // 9 stocks on 4 days, 4 of them on a 5th: 40 rows over 5 days, average 8, limit 4.
     ImportSession t;
     std::string text = test::QuoteLines(9, 4);
-    for (int i = 1; i <= 4; ++i) text += Line(Symbol(i), WeekdayIso(4), 5, 100);
+    for (int i = 1; i <= 4; ++i) text += Line(Symbol(i), TradingDayIso(4), 5, 100);
     ImportText(t, t.dir.write("q.csv", text));
     const std::string fast = t.s.HistoryDbPath;
     const std::string literal = BuildByStatements(t, fast);
     for (const std::string& db : {fast, literal}) {
-        EXPECT_EQ(Rows(db, "SELECT SymbolCount FROM TradeDates1 WHERE TradeDate = '" + WeekdayIso(4) + "'"),
+        EXPECT_EQ(Rows(db, "SELECT SymbolCount FROM TradeDates1 WHERE TradeDate = '" + TradingDayIso(4) + "'"),
                   (Table{{"4"}}));
         EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates"), 4) << db;
         EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History"), 36) << db;
@@ -175,8 +177,8 @@ TEST(Import, StockLimitIsNinetyPercentOfTheAverageInSinglePrecision) {
         ImportSession t;
         std::string text;
         for (int d = 0; d < c.days; ++d) {
-            text += Line("A", WeekdayIso(d), 10, 100) + Line("B", WeekdayIso(d), 10, 100);
-            if (d < c.shortDays) text += Line("C", WeekdayIso(d), 10, 100);
+            text += Line("A", TradingDayIso(d), 10, 100) + Line("B", TradingDayIso(d), 10, 100);
+            if (d < c.shortDays) text += Line("C", TradingDayIso(d), 10, 100);
         }
         ImportText(t, t.dir.write("q.csv", text));
         const std::string db = t.s.HistoryDbPath;
@@ -221,20 +223,21 @@ TEST(Import, ADateWithAMidnightTimeIsTheSameTradingDay) {
     std::string text;
     for (int d = 0; d < 10; ++d) {
         for (int i = 1; i <= 6; ++i) {
-            std::string date = WeekdayIso(d);
+            std::string date = TradingDayIso(d);
             if (d == 4 && i > 3) date += i == 4 ? " 00:00:00" : i == 5 ? " 0:00" : " 12:00 AM";
             text += Line(Symbol(i), date, 10 + i, 100);
         }
     }
-    text += Line(Symbol(1), WeekdayIso(9) + " 16:30:00", 11, 100);
+    text += Line(Symbol(1), TradingDayIso(9) + " 16:30:00", 11, 100);
     ImportText(t, t.dir.write("q.csv", text));
     const std::string db = t.s.HistoryDbPath;
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History1 WHERE TradeDate = '" + WeekdayIso(4) + "'"), 6);
-    EXPECT_EQ(Rows(db, "SELECT SymbolCount FROM TradeDates1 WHERE TradeDate LIKE '" + WeekdayIso(4) + "%'"),
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History1 WHERE TradeDate = '" + TradingDayIso(4) + "'"), 6);
+    EXPECT_EQ(Rows(db, "SELECT SymbolCount FROM TradeDates1 WHERE TradeDate LIKE '" + TradingDayIso(4) + "%'"),
               (Table{{"6"}}));
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates"), 10);
-    EXPECT_EQ(Count(db, "SELECT COUNT(DISTINCT DateNum) FROM History WHERE TradeDate LIKE '" + WeekdayIso(4) + "%'"), 1);
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates1 WHERE TradeDate = '" + WeekdayIso(9) + " 16:30:00'"), 1);
+    EXPECT_EQ(Count(db, "SELECT COUNT(DISTINCT DateNum) FROM History WHERE TradeDate LIKE '" + TradingDayIso(4) + "%'"),
+              1);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates1 WHERE TradeDate = '" + TradingDayIso(9) + " 16:30:00'"), 1);
 }
 
 TEST(Import, LinesOfAnotherShapeAreRejectedAndLogged) {
@@ -242,7 +245,7 @@ TEST(Import, LinesOfAnotherShapeAreRejectedAndLogged) {
     // Six fields: the sixth a number that is not imported.
     std::string text;
     for (int d = 0; d < 20; ++d)
-        for (const char* s : {"A", "B"}) text += std::string(s) + "," + WeekdayIso(d) + ",10,100,7\n";
+        for (const char* s : {"A", "B"}) text += std::string(s) + "," + TradingDayIso(d) + ",10,100,7\n";
     std::string many = "A,2024-02-01,10,100,7";
     for (int i = 7; i <= 20; ++i) many += ",1";
     const std::vector<std::string> bad = {
@@ -268,7 +271,7 @@ TEST(Import, DirectoryOfFilesWithTheStockNameInTheFileName) {
     ImportSession t;
     auto stockFile = [&](const std::string& name, bool extraColumn) {
         std::string text;
-        for (int d = 0; d < 10; ++d) text += WeekdayIso(d) + ",10,100" + (extraColumn ? ",1" : "") + "\n";
+        for (int d = 0; d < 10; ++d) text += TradingDayIso(d) + ",10,100" + (extraColumn ? ",1" : "") + "\n";
         return t.dir.write("quotes/" + name, text);
     };
     const std::string sample = stockFile("aaa.csv", false);
@@ -340,7 +343,8 @@ TEST(Import, SymbolsAndPathsAreTakenAsTheyAre) {
         for (const auto& s : symbols) {
             // Windows-1252 in the file, UTF-8 in the database.
             std::string fileSymbol = s == "B\xC3\xA4r AG" ? "B\xE4r AG" : s;
-            text += (s[0] == 'O' ? "\"" + fileSymbol + "\"" : fileSymbol) + "," + WeekdayIso(d) + ",\"1,234.5\",100\n";
+            text +=
+                (s[0] == 'O' ? "\"" + fileSymbol + "\"" : fileSymbol) + "," + TradingDayIso(d) + ",\"1,234.5\",100\n";
         }
     const std::string path = t.dir.write("my quotes \xC3\x96l/kurse \xC3\xA4.csv", text);
     ImportText(t, path);
@@ -365,7 +369,7 @@ TEST(Import, NoMatchingLineEndsWithTheFatalReportAtPosition31) {
     // The sixth column holds numbers, texts and dates alike, so it has no type, and every line has it.
     std::string text;
     const char* sixth[] = {"1", "x", "2024-01-02"};
-    for (int d = 0; d < 9; ++d) text += "A," + WeekdayIso(d) + ",10,100," + sixth[d % 3] + "\n";
+    for (int d = 0; d < 9; ++d) text += "A," + TradingDayIso(d) + ",10,100," + sixth[d % 3] + "\n";
     t.dir.write("q.csv", text);
     const FatalEnd end = FatalOf(ImportText(t, t.dir.file("q.csv")));
     EXPECT_TRUE(end.errorReport);
@@ -399,7 +403,7 @@ std::string MakeUserDatabase(const std::string& path) {
     for (int d2 = 0; d2 < 10; ++d2)
         for (const char* s : {"A", "B", "C"})
             d.execute("INSERT INTO History1 VALUES (?, ?, ?, ?, 'XETRA')",
-                      {db::Value::Text(s), db::Value::Date(WeekdayIso(d2)), db::Value::Number(10 + d2),
+                      {db::Value::Text(s), db::Value::Date(TradingDayIso(d2)), db::Value::Number(10 + d2),
                        db::Value::Number(s[0] == 'C' && d2 > 6 ? 0 : 100)});
     d.close();
     return path;
@@ -427,71 +431,74 @@ TEST(Import, UserDatabaseKeepsItsColumnsAndASecondImportEndsFatally) {
     EXPECT_EQ(test::Tables(path), tables);  // no History2 left behind by the failed attempt
 }
 
-// A user's DOUBLE column may hold texts and blobs as SQLite stores them: every such value
-// passes "Price>0", and the split estimation and the analysis would read it as 0 or as its
-// leading digits ("12,5" as 12). The build ends as for a column of the wrong type, the
-// file unchanged; nulls are dropped like a zero price.
-TEST(Import, AUserDatabaseWithAPriceOrVolumeThatIsNoNumberEndsWithTheTypeMismatch) {
-    for (const char* bad : {"Price = '12,5'", "Price = ''", "Volume = x'00'", "Volume = 'many'"}) {
+// A user's History1 may hold values of the wrong kind as SQLite stores them. In a DOUBLE
+// column texts and blobs pass "Price>0", and the split estimation and the analysis would
+// read them as 0 or as their leading digits ("12,5" as 12); a DATE trade date is numbered
+// in the order of its ISO text, so "12/31/2020" would put 01/01/2021 first. Either ends
+// with the type mismatch, its line logged, and the file unchanged.
+TEST(Import, AUserDatabaseWithAValueOfTheWrongKindEndsWithTheTypeMismatch) {
+    const std::string numberDay = TradingDayIso(3);
+    const std::string numberLine = std::string(kNotANumberLog) + "B  " + numberDay;
+    const std::string dateLine = std::string(kNotADateLog) + "C  ";
+    const struct {
+        std::string update;
+        std::string logLine;  // the line before the mismatch line
+        bool wholeLine;       // else its start
+    } cases[] = {
+        {"SET Price = '12,5' WHERE Symbol = 'B' AND TradeDate = '" + numberDay + "'", numberLine, true},
+        {"SET Price = '' WHERE Symbol = 'B' AND TradeDate = '" + numberDay + "'", numberLine, true},
+        {"SET Volume = x'00' WHERE Symbol = 'B' AND TradeDate = '" + numberDay + "'", numberLine, true},
+        {"SET Volume = 'many' WHERE Symbol = 'B' AND TradeDate = '" + numberDay + "'", numberLine, true},
+        {"SET TradeDate = '12/31/2020' WHERE Symbol = 'C' AND rowid = 3", dateLine, false},
+        {"SET TradeDate = '2020-1-5' WHERE Symbol = 'C' AND rowid = 3", dateLine, false},
+        {"SET TradeDate = x'00' WHERE Symbol = 'C' AND rowid = 3", dateLine, false},
+    };
+    for (const auto& c : cases) {
         ImportSession t;
         const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
         {
             db::Database d = db::Database::Open(path);
-            d.execute(std::string("UPDATE History1 SET ") + bad + " WHERE Symbol = 'B' AND TradeDate = '" + WeekdayIso(3) + "'");
+            d.execute("UPDATE History1 " + c.update);
             d.close();
         }
         const std::string bytes = test::ReadAll(path);
         t.Select(3, path);
-        EXPECT_EQ(FatalOf(RunImport(t.s, ColumnMapping{})).text, kTypeMismatchText) << bad;
+        EXPECT_EQ(FatalOf(RunImport(t.s, ColumnMapping{})).text, kTypeMismatchText) << c.update;
         const auto log = t.LogLines();
-        EXPECT_EQ(log.back(), kTypeMismatchLog) << bad;
-        ASSERT_GE(log.size(), 2u);
-        EXPECT_EQ(log[log.size() - 2], std::string(kNotANumberLog) + "B  " + WeekdayIso(3)) << bad;
-        EXPECT_EQ(test::ReadAll(path), bytes) << bad;
+        ASSERT_GE(log.size(), 2u) << c.update;
+        EXPECT_EQ(log.back(), kTypeMismatchLog) << c.update;
+        const std::string& line = log[log.size() - 2];
+        EXPECT_TRUE(c.wholeLine ? line == c.logLine : line.starts_with(c.logLine)) << c.update << ": " << line;
+        EXPECT_EQ(test::ReadAll(path), bytes) << c.update;
     }
-    ImportSession t;
-    const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
-    {
-        db::Database d = db::Database::Open(path);
-        d.execute("UPDATE History1 SET Price = NULL WHERE Symbol = 'A' AND TradeDate = ?", {db::Value::Date(WeekdayIso(2))});
-        d.close();
-    }
-    t.Select(3, path);
-    EXPECT_TRUE(RunImport(t.s, ColumnMapping{}).completed);
-    EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Symbol = 'A'"), 9);
 }
 
-// A DATE trade date is numbered in the order of its ISO text: a user's dates written as
-// "12/31/2020" would put 01/01/2021 first. Such a database ends with the type mismatch,
-// unchanged; ISO dates with a time of day and nulls pass.
-TEST(Import, AUserDatabaseWithDatesNotInIsoFormEndsWithTheTypeMismatch) {
-    for (const char* bad : {"'12/31/2020'", "'2020-1-5'", "x'00'"}) {
+// Nulls are dropped like a zero price; ISO dates with a time of day pass.
+TEST(Import, AUserDatabaseWithNullsOrIsoTimesOfDayIsImported) {
+    const struct {
+        std::vector<std::string> updates;
+        std::vector<db::Value> params;  // of the first update
+        std::optional<long> rowsOfA;    // History rows of stock A, where the case counts them
+    } cases[] = {
+        {{"UPDATE History1 SET Price = NULL WHERE Symbol = 'A' AND TradeDate = ?"}, {db::Value::Date(TradingDayIso(2))}, 9},
+        {{"UPDATE History1 SET TradeDate = TradeDate || ' 00:00:00' WHERE Symbol = 'A'",
+          "UPDATE History1 SET TradeDate = NULL WHERE Symbol = 'C' AND rowid = 3"},
+         {},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
         ImportSession t;
         const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
         {
             db::Database d = db::Database::Open(path);
-            d.execute(std::string("UPDATE History1 SET TradeDate = ") + bad + " WHERE Symbol = 'C' AND rowid = 3");
+            for (size_t i = 0; i < c.updates.size(); ++i)
+                d.execute(c.updates[i], i == 0 ? c.params : std::vector<db::Value>{});
             d.close();
         }
-        const std::string bytes = test::ReadAll(path);
         t.Select(3, path);
-        EXPECT_EQ(FatalOf(RunImport(t.s, ColumnMapping{})).text, kTypeMismatchText) << bad;
-        const auto log = t.LogLines();
-        ASSERT_GE(log.size(), 2u);
-        EXPECT_EQ(log.back(), kTypeMismatchLog) << bad;
-        EXPECT_TRUE(log[log.size() - 2].starts_with(std::string(kNotADateLog) + "C  ")) << log[log.size() - 2];
-        EXPECT_EQ(test::ReadAll(path), bytes) << bad;
+        EXPECT_TRUE(RunImport(t.s, ColumnMapping{}).completed) << c.updates[0];
+        if (c.rowsOfA) EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Symbol = 'A'"), *c.rowsOfA);
     }
-    ImportSession t;
-    const std::string path = MakeUserDatabase(t.dir.file("History.mdb"));
-    {
-        db::Database d = db::Database::Open(path);
-        d.execute("UPDATE History1 SET TradeDate = TradeDate || ' 00:00:00' WHERE Symbol = 'A'");
-        d.execute("UPDATE History1 SET TradeDate = NULL WHERE Symbol = 'C' AND rowid = 3");
-        d.close();
-    }
-    t.Select(3, path);
-    EXPECT_TRUE(RunImport(t.s, ColumnMapping{}).completed);
 }
 
 // A failed build leaves the user's own database as it was, so that the import can be
@@ -512,7 +519,7 @@ TEST(Import, AFailedBuildOfAUserDatabaseCanBeRetried) {
     {
         db::Database d = db::Database::Open(path);
         for (int day = 0; day < 5; ++day)
-            d.execute("INSERT INTO History1 VALUES ('A', ?, 10, 100)", {db::Value::Date(WeekdayIso(day))});
+            d.execute("INSERT INTO History1 VALUES ('A', ?, 10, 100)", {db::Value::Date(TradingDayIso(day))});
         d.close();
     }
     t.Select(3, path);
@@ -671,8 +678,12 @@ TEST(Import, InMemoryChainEqualsTheStatementChain) {
         const char* name;
         std::string (*date)(int);
     } formats[] = {
-        {"DATE", [](int d) { return WeekdayIso(d); }},
-        {"DOUBLE", [](int d) { std::string iso = WeekdayIso(d); return iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2); }},
+        {"DATE", [](int d) { return TradingDayIso(d); }},
+        {"DOUBLE",
+         [](int d) {
+             std::string iso = TradingDayIso(d);
+             return iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2);
+         }},
         {"TEXT", [](int d) { return "day-" + std::to_string(1000 + d); }},
     };
     for (const auto& f : formats) {

@@ -7,29 +7,14 @@
 #include "analysis/AnalyzeMarket.h"
 #include "db/Database.h"
 #include "report/ResultsReport.h"
-#include "setup/Calendar.h"
-#include "setup/WorkingMatrices.h"
+#include "support/TradingDays.h"
 
 namespace korvalin::test {
-
-namespace {
-
-std::string DayDate(int d) {
-    char buffer[16];
-    // 40 days from 2024-01-01 stay within January and February.
-    if (d <= 31)
-        std::snprintf(buffer, sizeof buffer, "2024-01-%02d", d);
-    else
-        std::snprintf(buffer, sizeof buffer, "2024-02-%02d", d - 31);
-    return buffer;
-}
-
-}  // namespace
 
 std::vector<QuoteRow> ReportMarket() {
     std::vector<QuoteRow> rows;
     auto add = [&](const std::string& symbol, auto price, double volume) {
-        for (int d = 1; d <= 40; ++d) rows.push_back({symbol, DayDate(d), price(d), volume + 10 * (d % 3)});
+        for (int d = 1; d <= 40; ++d) rows.push_back({symbol, DayIso(d), price(d), volume + 10 * (d % 3)});
     };
     add(
         "RISE1", [](int d) { return 10 + 0.3 * d + std::sin(d * 0.3); }, 5000);
@@ -49,38 +34,26 @@ std::vector<QuoteRow> ReportMarket() {
 }
 
 ReportFixture::ReportFixture(const std::vector<QuoteRow>& rows) {
-    session.DataDir = dir.path().string() + "/";
-    session.HistoryDbPath = session.DataDir + "History.mdb";
-    session.ResultsDir = session.DataDir + "RESULTS/";
-    session.ResultsDbPath = session.ResultsDir + "Results.mdb";
-    session.ReportPath = session.ResultsDir + kReportFileName;
-    MakeHistoryDb(session.HistoryDbPath, rows);
-    db::Database db = db::Database::Open(session.HistoryDbPath);
+    SetDataPaths(s, dir.path().string());
+    MakeHistoryDb(s.HistoryDbPath, rows);
+    db::Database db = db::Database::Open(s.HistoryDbPath);
     db.execute("UPDATE History SET SplitsCoef = 2 WHERE Symbol = ? AND DateNum <= 20",
                {db::Value::Text(kAwkwardSymbol)});
     db.close();
 }
 
 void ReportFixture::Analyze(long displayFrom, long displayTo, long analyzeFrom, long analyzeTo, float correlation) {
-    LoadCalendar(session);
-    AnalysisWindows& w = session.Analysis.Windows;
-    w.DisplayFrom = displayFrom;
-    w.DisplayTo = displayTo;
-    w.DayCount = displayTo - displayFrom + 1;
-    w.AnalyzeFrom = analyzeFrom;
-    w.AnalyzeTo = analyzeTo;
-    session.Analysis.CorrelationLimit = correlation;
-    AllocateMatrices(session.Analysis.Matrices, session.Analysis.Calendar.HistorySymbolCount, w.DayCount);
-    AnalyzeMarketSteps(session);
+    SetAnalysisWindows(s, displayFrom, displayTo, analyzeFrom, analyzeTo, correlation);
+    AnalyzeMarketSteps(s);
 }
 
 std::vector<std::string> ReportFixture::Report() {
     DateTime processing{2024, 5, 6, 14, 3, 9, true};
-    WriteResultsReport(session, processing);
-    std::vector<std::string> lines = CrLfLines(ReadAll(session.ReportPath));
+    WriteResultsReport(s, processing);
+    std::vector<std::string> lines = CrLfLines(ReadAll(s.ReportPath));
     for (std::string& line : lines)
-        for (size_t at; (at = line.find(session.DataDir)) != std::string::npos;)
-            line.replace(at, session.DataDir.size(), "{DATA}/");
+        for (size_t at; (at = line.find(s.DataDir)) != std::string::npos;)
+            line.replace(at, s.DataDir.size(), "{DATA}/");
     return lines;
 }
 

@@ -3,10 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/Session.h"
 #include "support/HistoryFixture.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/TempDir.h"
+#include "support/TestSession.h"
 
 namespace korvalin::test {
 
@@ -15,11 +13,7 @@ namespace korvalin::test {
 std::vector<QuoteRow> ReportMarket();
 inline constexpr const char* kAwkwardSymbol = "<A&B>\"";
 
-struct ReportFixture {
-    TempDir dir;
-    ScriptedUserInterface ui;
-    Session session{ui, RegionalSettings{}};
-
+struct ReportFixture : TestSession {
     // Writes History.mdb from the rows and sets the paths as the data selection does.
     explicit ReportFixture(const std::vector<QuoteRow>& rows = ReportMarket());
 

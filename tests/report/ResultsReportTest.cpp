@@ -112,17 +112,17 @@ TEST(ResultsReport, AWriteFailureIsAFileError) {
     test::ReportFixture f;
     f.Analyze(1, 40, 1, 35, -1.0f);
     {
-        Session& s = f.session;
+        Session& s = f.s;
         const std::string resultsDir = s.ResultsDir;
         s.ResultsDir = s.DataDir + "missing/";
         EXPECT_THROW(WriteResultsReport(s), FileError);
         s.ResultsDir = resultsDir;
     }
     if (fs::exists("/dev/full")) {
-        fs::remove(f.session.ReportPath);
-        fs::create_symlink("/dev/full", f.session.ReportPath);
+        fs::remove(f.s.ReportPath);
+        fs::create_symlink("/dev/full", f.s.ReportPath);
         try {
-            WriteResultsReport(f.session);
+            WriteResultsReport(f.s);
             ADD_FAILURE() << "a full disk was reported as success";
         } catch (const FileError& e) {
             EXPECT_EQ(e.number(), err::DeviceIoError);

@@ -12,21 +12,18 @@ namespace {
 
 // A Results.mdb made by hand with just the columns the blocks read, and a session whose
 // windows show days 1..10 and analyse days 1..8.
-struct BlockFixture {
-    test::TempDir dir;
-    test::ScriptedUserInterface ui;
-    Session session{ui, RegionalSettings{}};
+struct BlockFixture : test::TestSession {
     db::Database db = db::Database::Create(dir.file("Results.mdb"));
 
     BlockFixture() {
-        session.ResultsDbPath = db.path();
+        s.ResultsDbPath = db.path();
         db.execute("CREATE TABLE QualityNew (Symbol TEXT, SymbolNum INTEGER, Q23 SINGLE, Q3 SINGLE)");
         db.execute("CREATE TABLE DVintervals (IntervalNum INTEGER, IntervalString TEXT)");
         db.execute(std::string("CREATE TABLE CategoryAnalysis (Q23 SINGLE, CategoryName TEXT, ") + kFigures +
                    ", MarketPortion SINGLE, Risk SINGLE)");
-        AnalysisWindows& w = session.Analysis.Windows;
+        AnalysisWindows& w = s.Analysis.Windows;
         w = {1, 10, 10, 1, 8};
-        auto& texts = session.Analysis.Calendar.TradeDateTexts;
+        auto& texts = s.Analysis.Calendar.TradeDateTexts;
         texts.assign(21, "");
         for (int d = 1; d <= 20; ++d) texts[d] = "1/" + std::to_string(d) + "/2024";
     }
@@ -89,7 +86,7 @@ TEST(ReviewBlocks, CategoryRowsShowTheirFiguresAndMembersInColour) {
     f.Category(1, 25, 0.0, -0.01);
     f.Category(2, 3, -1.0, 0.004);
     f.Category(3, 2, 1.0, -0.004);
-    const auto lines = f.Write([&](TextFileWriter& file) { WriteCategoriesReview(f.session, file); });
+    const auto lines = f.Write([&](TextFileWriter& file) { WriteCategoriesReview(f.s, file); });
 
     const auto row1 = RowOf(lines, "Category1");
     const std::vector<std::string> head(row1.begin(), row1.begin() + 21);
@@ -131,12 +128,12 @@ TEST(ReviewBlocks, CategoryRowsShowTheirFiguresAndMembersInColour) {
     // The colour follows the value, not its rounded text.
     EXPECT_EQ(RowOf(lines, "Category2")[13], "<B><FONT COLOR=\"#000000\">0.00%</FONT></B>");
     EXPECT_EQ(RowOf(lines, "Category3")[13], "<B><FONT COLOR=\"#FF0000\">0.00%</FONT></B>");
-    EXPECT_EQ(f.session.ErrorPosition, kCategoriesReviewPosition);
+    EXPECT_EQ(f.s.ErrorPosition, kCategoriesReviewPosition);
 }
 
 TEST(ReviewBlocks, AnEmptyCategoryTableLeavesTheHeaderAndTheClosingLines) {
     BlockFixture f;
-    const auto lines = f.Write([&](TextFileWriter& file) { WriteCategoriesReview(f.session, file); });
+    const auto lines = f.Write([&](TextFileWriter& file) { WriteCategoriesReview(f.s, file); });
     EXPECT_EQ(lines,
               (std::vector<std::string>{
                   "", "<BR>", "<P>", "<CENTER>", "<TABLE BORDER=6 CELLPADDING=3>", "<TR><TH><H1>",
@@ -152,8 +149,8 @@ TEST(ReviewBlocks, APortfolioRowListsAllItsStocksByProfit) {
     f.db.execute(std::string("CREATE TABLE Portfolio2Analysis (") + BlockFixture::kFigures +
                  ", GroupName TEXT, MarketPortion SINGLE, Risk SINGLE)");
     f.db.execute("INSERT INTO Portfolio2Analysis VALUES (4, 10, 2.5, 1.25, 2, 3, 'Portfolio2', 40, 60)");
-    f.session.Analysis.Windows.AnalyzeTo = 10;  // no future days
-    const auto lines = f.Write([&](TextFileWriter& file) { WritePortfolioReview(f.session, "2", file); });
+    f.s.Analysis.Windows.AnalyzeTo = 10;  // no future days
+    const auto lines = f.Write([&](TextFileWriter& file) { WritePortfolioReview(f.s, "2", file); });
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[1], "<BR><BR><BR><BR>");
     EXPECT_EQ(lines[6], "The Portfolio2 candidates.");
@@ -167,16 +164,16 @@ TEST(ReviewBlocks, APortfolioRowListsAllItsStocksByProfit) {
     // Equal profits keep the stock order.
     EXPECT_EQ(MembersOf(row), (std::vector<std::string>{kBlack, "P3* ", "P1* ", "P2* ", "</FONT>", kRed, "P4* ", "<P>",
                                                         "</B>", "</FONT>", "</TD>"}));
-    EXPECT_EQ(f.session.ErrorPosition, kPortfolioReviewPosition);
+    EXPECT_EQ(f.s.ErrorPosition, kPortfolioReviewPosition);
 }
 
 TEST(ReviewBlocks, TheNoticesAreSingleLines) {
     BlockFixture f;
     f.db.execute("CREATE TABLE Portfolio3 (Symbol TEXT, SymbolNum INTEGER, Q3 SINGLE)");
-    f.session.Analysis.CorrelationLimit = -0.5f;
+    f.s.Analysis.CorrelationLimit = -0.5f;
     const auto lines = f.Write([&](TextFileWriter& file) {
-        WritePortfolioReview(f.session, "3", file);
-        WriteTrendGroupsReview(f.session, file);  // opens no database: it has no trend group table
+        WritePortfolioReview(f.s, "3", file);
+        WriteTrendGroupsReview(f.s, file);  // opens no database: it has no trend group table
     });
     EXPECT_EQ(lines, (std::vector<std::string>{"<BR>Portfolio3 is empty!", kTrendGroupsNotice}));
 }
@@ -192,8 +189,8 @@ TEST(ReviewBlocks, TrendGroupRowsListTheirMembers) {
     f.db.execute(
         "INSERT INTO TgroupAnalysis VALUES (1, 2, 10, 5, 1, 1, 1, 'TrendGroup 1', 50, 50), "
         "(-5, 2, 10, 5, 1, 1, 1, 'All', 100, 50)");
-    f.session.Analysis.CorrelationLimit = 0.0f;
-    const auto lines = f.Write([&](TextFileWriter& file) { WriteTrendGroupsReview(f.session, file); });
+    f.s.Analysis.CorrelationLimit = 0.0f;
+    const auto lines = f.Write([&](TextFileWriter& file) { WriteTrendGroupsReview(f.s, file); });
     EXPECT_EQ(lines[6], "The trend groups review.");
     EXPECT_LT(std::find(lines.begin(), lines.end(), "<H2>All</H2>"),
               std::find(lines.begin(), lines.end(), "<H2>TrendGroup 1</H2>"));
@@ -203,7 +200,7 @@ TEST(ReviewBlocks, TrendGroupRowsListTheirMembers) {
     EXPECT_EQ(row[8], "<BR>3. Group's membership condition:  based on the trend groups algorithm.");
     EXPECT_EQ(MembersOf(row),
               (std::vector<std::string>{kBlack, "G2* ", "</FONT>", kRed, "G1* ", "<P>", "</B>", "</FONT>", "</TD>"}));
-    EXPECT_EQ(f.session.ErrorPosition, kTrendGroupsReviewPosition);
+    EXPECT_EQ(f.s.ErrorPosition, kTrendGroupsReviewPosition);
 }
 
 // A table that is missing fails with the block's position for the guard to report.
@@ -222,10 +219,10 @@ TEST(ReviewBlocks, AMissingTableFailsAtTheBlocksPosition) {
         BlockFixture f;
         f.db.execute("DROP TABLE CategoryAnalysis");
         f.db.close();
-        f.session.ErrorPosition = 0;
+        f.s.ErrorPosition = 0;
         TextFileWriter file(f.dir.file("block.htm"));
-        EXPECT_THROW(c.write(f.session, file), DbError) << c.what;
-        EXPECT_EQ(f.session.ErrorPosition, c.position) << c.what;
+        EXPECT_THROW(c.write(f.s, file), DbError) << c.what;
+        EXPECT_EQ(f.s.ErrorPosition, c.position) << c.what;
     }
 }
 

@@ -7,28 +7,26 @@
 #include "support/HistoryFixture.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
+#include "support/TestSession.h"
 
 namespace korvalin {
 namespace {
 
-struct CalendarFixture {
-    test::TempDir dir;
-    test::ScriptedUserInterface ui;
-    Session session{ui, RegionalSettings{}};
+struct CalendarFixture : test::TestSession {
     CalendarFixture() {
-        session.HistoryDbName = "History";
-        session.HistoryDbPath = dir.file("History.mdb");
+        s.HistoryDbName = "History";
+        s.HistoryDbPath = dir.file("History.mdb");
     }
-    const TradingCalendar& calendar() const { return session.Analysis.Calendar; }
+    const TradingCalendar& calendar() const { return s.Analysis.Calendar; }
 };
 
 TEST(LoadCalendar, RangeSymbolsAndDateTexts) {
     CalendarFixture f;
-    test::MakeHistoryDb(f.session.HistoryDbPath, {{"AAA", "2024-01-02", 10, 100},
+    test::MakeHistoryDb(f.s.HistoryDbPath, {{"AAA", "2024-01-02", 10, 100},
                                                   {"AAA", "2024-01-03", 11, 100},
                                                   {"B\"B", "2024-01-03", 12, 100},
                                                   {"CCC", "2024-01-04", 13, 100}});
-    LoadCalendar(f.session);
+    LoadCalendar(f.s);
     const TradingCalendar& c = f.calendar();
     EXPECT_FALSE(c.HistoryEmpty);
     EXPECT_EQ(c.lowerDateNum, 1);
@@ -38,19 +36,19 @@ TEST(LoadCalendar, RangeSymbolsAndDateTexts) {
     EXPECT_EQ(c.TradeDateTexts[1], "1/2/2024");  // the short date of the regional settings
     EXPECT_EQ(c.TradeDateTexts[3], "1/4/2024");
     for (size_t i = 4; i <= 13; ++i) EXPECT_EQ(c.TradeDateTexts[i], "empty date") << i;
-    EXPECT_EQ(f.session.ErrorPosition, 5);
+    EXPECT_EQ(f.s.ErrorPosition, 5);
 }
 
 TEST(LoadCalendar, LowestDateNumZeroCountsAsOneAndMissingDaysShowEmptyDate) {
     CalendarFixture f;
-    test::MakeHistoryDb(f.session.HistoryDbPath,
+    test::MakeHistoryDb(f.s.HistoryDbPath,
                         {{"AAA", "2024-01-02", 10, 100}, {"AAA", "2024-01-03", 11, 100}, {"AAA", "2024-01-04", 12, 100}});
     {
-        auto db = db::Database::Open(f.session.HistoryDbPath);
+        auto db = db::Database::Open(f.s.HistoryDbPath);
         db.execute("UPDATE History SET DateNum = DateNum - 1");  // 0, 1, 2
         db.execute("DELETE FROM TradeDates WHERE DateNum = 2");  // day 2 without a date row
     }
-    LoadCalendar(f.session);
+    LoadCalendar(f.s);
     EXPECT_EQ(f.calendar().lowerDateNum, 1);
     EXPECT_EQ(f.calendar().upperDateNum, 2);
     EXPECT_EQ(f.calendar().TradeDateTexts[1], "1/2/2024");
@@ -60,24 +58,24 @@ TEST(LoadCalendar, LowestDateNumZeroCountsAsOneAndMissingDaysShowEmptyDate) {
 TEST(LoadCalendar, NumericAndTextTradeDates) {
     {
         CalendarFixture f;
-        test::MakeHistoryDb(f.session.HistoryDbPath, {{"AAA", "20240102", 10, 100}, {"AAA", "20240103.6", 11, 100}},
+        test::MakeHistoryDb(f.s.HistoryDbPath, {{"AAA", "20240102", 10, 100}, {"AAA", "20240103.6", 11, 100}},
                             db::TypeCode::Double);
-        LoadCalendar(f.session);
+        LoadCalendar(f.s);
         EXPECT_EQ(f.calendar().TradeDateTexts[1], "20240102");  // eight digits, no separators
         EXPECT_EQ(f.calendar().TradeDateTexts[2], "20240104");  // the format "0" rounds
     }
     {
         CalendarFixture f;
-        test::MakeHistoryDb(f.session.HistoryDbPath, {{"AAA", "day one", 10, 100}}, db::TypeCode::Text);
-        LoadCalendar(f.session);
+        test::MakeHistoryDb(f.s.HistoryDbPath, {{"AAA", "day one", 10, 100}}, db::TypeCode::Text);
+        LoadCalendar(f.s);
         EXPECT_EQ(f.calendar().TradeDateTexts[1], "day one");
     }
 }
 
 TEST(LoadCalendar, EmptyHistoryIsMarked) {
     CalendarFixture f;
-    test::MakeHistoryDb(f.session.HistoryDbPath, {});
-    LoadCalendar(f.session);
+    test::MakeHistoryDb(f.s.HistoryDbPath, {});
+    LoadCalendar(f.s);
     EXPECT_TRUE(f.calendar().HistoryEmpty);
     EXPECT_EQ(f.calendar().lowerDateNum, 1);
     EXPECT_EQ(f.calendar().upperDateNum, 1);
@@ -86,8 +84,8 @@ TEST(LoadCalendar, EmptyHistoryIsMarked) {
 
 TEST(LoadCalendar, MissingDatabaseFailsWithPositionOne) {
     CalendarFixture f;
-    EXPECT_THROW(LoadCalendar(f.session), Error);
-    EXPECT_EQ(f.session.ErrorPosition, 1);
+    EXPECT_THROW(LoadCalendar(f.s), Error);
+    EXPECT_EQ(f.s.ErrorPosition, 1);
 }
 
 TEST(WorkingMatrices, CapacitiesAreLimitedTo30000) {
@@ -151,10 +149,10 @@ namespace {
 TEST(ResolveDay, DateNumsAndTradeDates) {
     CalendarFixture f;
     // Trading days 2024-01-02, 01-03, 01-05 (DateNum 1 to 3): the 4th is no trading day.
-    test::MakeHistoryDb(f.session.HistoryDbPath, {{"AAA", "2024-01-02", 10, 100},
+    test::MakeHistoryDb(f.s.HistoryDbPath, {{"AAA", "2024-01-02", 10, 100},
                                                   {"AAA", "2024-01-03", 11, 100},
                                                   {"AAA", "2024-01-05", 12, 100}});
-    LoadCalendar(f.session);
+    LoadCalendar(f.s);
     const struct {
         const char* text;
         bool from;
@@ -169,7 +167,7 @@ TEST(ResolveDay, DateNumsAndTradeDates) {
         {"", false, 0, false},
     };
     for (const auto& c : cases) {
-        const ResolvedDay day = ResolveDay(f.session, c.text, c.from);
+        const ResolvedDay day = ResolveDay(f.s, c.text, c.from);
         EXPECT_EQ(day.dateNum, c.dateNum) << c.text << (c.from ? " from" : " to");
         EXPECT_EQ(day.readable, c.readable) << c.text << (c.from ? " from" : " to");
     }

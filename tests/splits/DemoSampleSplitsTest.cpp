@@ -23,22 +23,22 @@ TEST(DemoSampleSplits, PlantedSplitsAreFoundWithTheirFactors) {
     test::SplitsTestSession t;
     const std::string sample = t.dir.file(kDemoSampleFile);
     std::filesystem::copy_file(std::string(data) + "/" + kDemoSampleFile, sample);
-    t.session.DataStructure = 1;
-    t.session.ImportPath = sample;
-    DerivePaths(t.session);
-    const ColumnAnalysis analysis = AnalyzeImportFile(t.session, t.session.ImportPath);
-    const auto mapping = AcceptColumnEntries({"2", "3", "4", "5"}, analysis.ColumnTypes, t.session.Regional);
+    t.s.DataStructure = 1;
+    t.s.ImportPath = sample;
+    DerivePaths(t.s);
+    const ColumnAnalysis analysis = AnalyzeImportFile(t.s, t.s.ImportPath);
+    const auto mapping = AcceptColumnEntries({"2", "3", "4", "5"}, analysis.ColumnTypes, t.s.Regional);
     ASSERT_TRUE(mapping);
-    ASSERT_TRUE(RunImport(t.session, *mapping).completed);
-    ASSERT_EQ(t.session.HistoryDbPath, t.dbPath);
+    ASSERT_TRUE(RunImport(t.s, *mapping).completed);
+    ASSERT_EQ(t.s.HistoryDbPath, t.dbPath);
 
-    const auto estimate = splits::EstimateSplits(t.session, t.dbPath);
+    const auto estimate = splits::EstimateSplits(t.s, t.dbPath);
     auto events = test::Events(t.dbPath);
     std::sort(events.begin(), events.end());
     EXPECT_EQ(events, (std::vector<std::string>{"DNBJ|2023-07-07|2", "KJWO|2024-01-11|2", "ORHM|2023-04-10|2",
                                                 "WMAV|2023-08-30|2", "YTTU|2023-10-23|1.5"}));
     EXPECT_EQ(estimate.pseudoSplits, 1);
-    EXPECT_EQ(splits::BuildSplitsList(t.session, t.dbPath), 5);
+    EXPECT_EQ(splits::BuildSplitsList(t.s, t.dbPath), 5);
     EXPECT_EQ(t.PseudoSplitLines(), (std::vector<std::string>{"Pseudo split: RGWP  4/13/2023  1.50  3.64"}));
 }
 

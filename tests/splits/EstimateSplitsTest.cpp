@@ -44,9 +44,9 @@ TEST(EstimateSplits, ClassifiesEachPairOfDays) {
     for (const auto& c : kPairs) AddStock(rows, c.name, {c.olderPrice, c.newerPrice}, {c.olderVolume, c.newerVolume});
     test::MakeHistoryDb(t.dbPath, rows);
 
-    const auto result = EstimateSplits(t.session, t.dbPath);
+    const auto result = EstimateSplits(t.s, t.dbPath);
     EXPECT_EQ(result.rows, static_cast<long>(rows.size()));
-    EXPECT_EQ(t.session.ErrorPosition, 27);
+    EXPECT_EQ(t.s.ErrorPosition, 27);
 
     std::vector<std::string> wantEvents, wantCoefs, wantPseudo;
     for (const auto& c : kPairs) {
@@ -84,7 +84,7 @@ TEST(EstimateSplits, TwoSplitsMultiplyForTheOlderRows) {
     AddStock(rows, "BBB", {10, 11, 12}, {1, 1, 1});
     test::MakeHistoryDb(t.dbPath, rows);
 
-    EstimateSplits(t.session, t.dbPath);
+    EstimateSplits(t.s, t.dbPath);
     EXPECT_EQ(Coefficients(t.dbPath), (std::vector<std::string>{"AAA 1 4", "AAA 2 4", "AAA 3 2", "AAA 4 2"}));
     // Newest first within the stock.
     EXPECT_EQ(Events(t.dbPath), (std::vector<std::string>{"AAA|2024-01-04|2", "AAA|2024-01-02|2"}));
@@ -100,8 +100,8 @@ TEST(EstimateSplits, StartsFromScratchEveryTime) {
         db.execute("INSERT INTO SplitsEvents VALUES ('AAA', '2024-01-02', 3)");
         db.execute("UPDATE History SET SplitsCoef = 7 WHERE DateNum = 3");
     }
-    EstimateSplits(t.session, t.dbPath);
-    EstimateSplits(t.session, t.dbPath);
+    EstimateSplits(t.s, t.dbPath);
+    EstimateSplits(t.s, t.dbPath);
     EXPECT_EQ(Events(t.dbPath), (std::vector<std::string>{"AAA|2024-01-01|2"}));
     EXPECT_EQ(Coefficients(t.dbPath), (std::vector<std::string>{"AAA 1 2"}));
 }
@@ -114,7 +114,7 @@ TEST(EstimateSplits, AnEmptyFirstSymbolStartsAStock) {
     AddStock(rows, "", {10, 10}, {1000, 1000});
     AddStock(rows, "AAA", {10, 10}, {1000, 1000});
     test::MakeHistoryDb(t.dbPath, rows);
-    EstimateSplits(t.session, t.dbPath);
+    EstimateSplits(t.s, t.dbPath);
     EXPECT_TRUE(Events(t.dbPath).empty());
     EXPECT_TRUE(Coefficients(t.dbPath).empty());
 }
@@ -134,7 +134,7 @@ TEST(EstimateSplits, ACoefficientBeyondSinglePrecisionIsRefusedAndChangesNothing
         db.execute("UPDATE History SET SplitsCoef = 2 WHERE DateNum = 19");
     }
     try {
-        EstimateSplits(t.session, t.dbPath);
+        EstimateSplits(t.s, t.dbPath);
         ADD_FAILURE() << "a coefficient of 1e40 was stored";
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), err::Overflow);
@@ -159,8 +159,8 @@ TEST(EstimateSplits, RowsOutOfStorageOrderGiveTheSameResult) {
         db.execute("DELETE FROM History");
         db.execute("INSERT INTO History SELECT * FROM Copy ORDER BY (rowid * 7) % 13, rowid");
     }
-    EstimateSplits(ordered.session, ordered.dbPath);
-    EstimateSplits(shuffled.session, shuffled.dbPath);
+    EstimateSplits(ordered.s, ordered.dbPath);
+    EstimateSplits(shuffled.s, shuffled.dbPath);
     EXPECT_FALSE(Coefficients(ordered.dbPath).empty());
     EXPECT_EQ(Coefficients(shuffled.dbPath), Coefficients(ordered.dbPath));
     EXPECT_EQ(Events(shuffled.dbPath), Events(ordered.dbPath));
@@ -177,7 +177,7 @@ TEST_P(EstimateSplitsDateTypes, KeepTheTradeDateType) {
     std::vector<test::QuoteRow> rows;
     AddStock(rows, "AAA", {50, 25, 30, 20}, {1000, 1000, 1000, 2500}, type);
     test::MakeHistoryDb(t.dbPath, rows, type);
-    EstimateSplits(t.session, t.dbPath);
+    EstimateSplits(t.s, t.dbPath);
 
     db::Database db = db::Database::Open(t.dbPath);
     auto r = db.query("SELECT TradeDate, typeof(TradeDate) AS T FROM SplitsEvents");
@@ -196,11 +196,11 @@ INSTANTIATE_TEST_SUITE_P(All, EstimateSplitsDateTypes,
 
 TEST(EstimateSplits, DecimalSeparatorOfTheLogFollowsTheRegionalSettings) {
     test::SplitsTestSession t;
-    t.session.Regional = *RegionalSettings::Named("de_DE");
+    t.s.Regional = *RegionalSettings::Named("de_DE");
     std::vector<test::QuoteRow> rows;
     AddStock(rows, "AAA", {30, 20}, {1000, 2500});
     test::MakeHistoryDb(t.dbPath, rows);
-    EstimateSplits(t.session, t.dbPath);
+    EstimateSplits(t.s, t.dbPath);
     EXPECT_EQ(t.PseudoSplitLines(), (std::vector<std::string>{"Pseudo split: AAA  01.01.2024  1,50  2,50"}));
 }
 

@@ -44,9 +44,9 @@ TEST(SplitsList, WithoutSplitsHasTitleDotsAndEndOnly) {
     std::vector<test::QuoteRow> rows;
     AddStock(rows, "AAA", {10, 11, 12}, {1, 1, 1});
     test::MakeHistoryDb(t.dbPath, rows);
-    EXPECT_EQ(BuildSplitsList(t.session, t.dbPath), 0);
-    EXPECT_EQ(t.session.SplitsListText, ListOf({}));
-    EXPECT_EQ(t.session.ErrorPosition, 28);
+    EXPECT_EQ(BuildSplitsList(t.s, t.dbPath), 0);
+    EXPECT_EQ(t.s.SplitsListText, ListOf({}));
+    EXPECT_EQ(t.s.ErrorPosition, 28);
 }
 
 // The entry lines for each trade date type: the symbol cut at 15 characters, the date text
@@ -57,11 +57,12 @@ TEST_P(SplitsListDateTypes, ListsOneEntryPerChangeOfTheCoefficient) {
     const auto [type, newerDate, olderDate] = GetParam();
     test::SplitsTestSession t;
     test::MakeHistoryDb(t.dbPath, TwoSplitStock(type), type);
-    EstimateSplits(t.session, t.dbPath);
-    EXPECT_EQ(BuildSplitsList(t.session, t.dbPath), 2);
+    EstimateSplits(t.s, t.dbPath);
+    EXPECT_EQ(BuildSplitsList(t.s, t.dbPath), 2);
     const std::string padding(29, ' ');
-    EXPECT_EQ(t.session.SplitsListText, ListOf({"   A_VERY_LONG_SYM  " + std::string(newerDate) + "   2" + padding.substr(1),
-                                                "   A_VERY_LONG_SYM  " + std::string(olderDate) + "   2" + padding.substr(1)}));
+    EXPECT_EQ(t.s.SplitsListText,
+              ListOf({"   A_VERY_LONG_SYM  " + std::string(newerDate) + "   2" + padding.substr(1),
+                      "   A_VERY_LONG_SYM  " + std::string(olderDate) + "   2" + padding.substr(1)}));
     for (const char* line : {newerDate, olderDate}) EXPECT_EQ(std::string(line).size(), 13u);
 }
 
@@ -81,24 +82,24 @@ TEST(SplitsList, EntryLineIs65Characters) {
 TEST(SplitCoefficients, RemoveThenViewThenUpdateRestores) {
     test::SplitsTestSession t;
     test::MakeHistoryDb(t.dbPath, TwoSplitStock());
-    EstimateSplits(t.session, t.dbPath);
+    EstimateSplits(t.s, t.dbPath);
     const auto estimated = Coefficients(t.dbPath);
     ASSERT_EQ(estimated.size(), 4u);
-    BuildSplitsList(t.session, t.dbPath);
-    const std::string estimatedList = t.session.SplitsListText;
+    BuildSplitsList(t.s, t.dbPath);
+    const std::string estimatedList = t.s.SplitsListText;
 
-    RemoveSplitsCoefficients(t.session, t.dbPath);
-    EXPECT_EQ(t.session.ErrorPosition, 30);
+    RemoveSplitsCoefficients(t.s, t.dbPath);
+    EXPECT_EQ(t.s.ErrorPosition, 30);
     EXPECT_TRUE(Coefficients(t.dbPath).empty());
     EXPECT_EQ(test::Events(t.dbPath).size(), 2u);
-    BuildSplitsList(t.session, t.dbPath);
-    EXPECT_EQ(t.session.SplitsListText, ListOf({}));
+    BuildSplitsList(t.s, t.dbPath);
+    EXPECT_EQ(t.s.SplitsListText, ListOf({}));
 
-    UpdateSplitsCoefficients(t.session, t.dbPath);
-    EXPECT_EQ(t.session.ErrorPosition, 29);
+    UpdateSplitsCoefficients(t.s, t.dbPath);
+    EXPECT_EQ(t.s.ErrorPosition, 29);
     EXPECT_EQ(Coefficients(t.dbPath), estimated);
-    BuildSplitsList(t.session, t.dbPath);
-    EXPECT_EQ(t.session.SplitsListText, estimatedList);
+    BuildSplitsList(t.s, t.dbPath);
+    EXPECT_EQ(t.s.SplitsListText, estimatedList);
 }
 
 TEST(SplitCoefficients, UpdateAppliesEditedEvents) {
@@ -112,11 +113,11 @@ TEST(SplitCoefficients, UpdateAppliesEditedEvents) {
     Execute(t.dbPath,
             "INSERT INTO SplitsEvents VALUES ('AAA', '2024-02-01', 3), ('AAA', '2024-01-04', 1.5), "
             "('AAA', '2024-01-02', 2), ('BBB', '2024-01-03', 5), ('ZZZ', '2024-01-02', 7)");
-    EXPECT_EQ(UpdateSplitsCoefficients(t.session, t.dbPath), 8);
+    EXPECT_EQ(UpdateSplitsCoefficients(t.s, t.dbPath), 8);
     EXPECT_EQ(Coefficients(t.dbPath),
               (std::vector<std::string>{"AAA 1 3", "AAA 2 3", "AAA 3 1.5", "AAA 4 1.5", "BBB 3 5"}));
-    BuildSplitsList(t.session, t.dbPath);
-    EXPECT_EQ(t.session.SplitsListText,
+    BuildSplitsList(t.s, t.dbPath);
+    EXPECT_EQ(t.s.SplitsListText,
               ListOf({splits::SplitsListEntry("AAA", db::Value::Date("2024-01-04"), 1.5, RegionalSettings{}),
                       splits::SplitsListEntry("AAA", db::Value::Date("2024-01-02"), 2, RegionalSettings{})}));
 }
@@ -131,12 +132,12 @@ TEST(SplitsList, TypedFactorsAreListedAsTyped) {
     Execute(t.dbPath,
             "INSERT INTO SplitsEvents VALUES ('AAA', '2024-01-04', CSng(1.1)), ('AAA', '2024-01-03', CSng(1.5)), "
             "('AAA', '2024-01-02', CSng(1.3))");
-    UpdateSplitsCoefficients(t.session, t.dbPath);
-    EXPECT_EQ(BuildSplitsList(t.session, t.dbPath), 3);
+    UpdateSplitsCoefficients(t.s, t.dbPath);
+    EXPECT_EQ(BuildSplitsList(t.s, t.dbPath), 3);
     const std::string padding(26, ' ');
-    EXPECT_EQ(t.session.SplitsListText, ListOf({"   AAA              1/4/2024        1.1" + padding,
-                                                "   AAA              1/3/2024        1.5" + padding,
-                                                "   AAA              1/2/2024        1.3" + padding}));
+    EXPECT_EQ(t.s.SplitsListText, ListOf({"   AAA              1/4/2024        1.1" + padding,
+                                          "   AAA              1/3/2024        1.5" + padding,
+                                          "   AAA              1/2/2024        1.3" + padding}));
 }
 
 TEST(SplitCoefficients, UpdateRefusesAFactorThatIsNotPositiveAndChangesNothing) {
@@ -144,11 +145,11 @@ TEST(SplitCoefficients, UpdateRefusesAFactorThatIsNotPositiveAndChangesNothing) 
     for (const char* bad : {"0", "-2", "NULL", "'abc'", "1e-50", "1e39"}) {
         test::SplitsTestSession t;
         test::MakeHistoryDb(t.dbPath, TwoSplitStock());
-        EstimateSplits(t.session, t.dbPath);
+        EstimateSplits(t.s, t.dbPath);
         const auto estimated = Coefficients(t.dbPath);
         Execute(t.dbPath, std::string("INSERT INTO SplitsEvents VALUES ('PLAIN', '2024-01-02', ") + bad + ")");
         try {
-            UpdateSplitsCoefficients(t.session, t.dbPath);
+            UpdateSplitsCoefficients(t.s, t.dbPath);
             ADD_FAILURE() << "factor " << bad << " was accepted";
         } catch (const Error& e) {
             EXPECT_NE(std::string(e.description()).find("PLAIN on 1/2/2024"), std::string::npos) << e.description();
@@ -163,12 +164,12 @@ TEST(SplitCoefficients, UpdateRefusesAProductBeyondSinglePrecisionAndChangesNoth
     for (const char* factor : {"1e30", "1e-30"}) {
         test::SplitsTestSession t;
         test::MakeHistoryDb(t.dbPath, TwoSplitStock());
-        EstimateSplits(t.session, t.dbPath);
+        EstimateSplits(t.s, t.dbPath);
         const auto estimated = Coefficients(t.dbPath);
         Execute(t.dbPath, std::string("INSERT INTO SplitsEvents VALUES ('PLAIN', '2024-01-02', ") + factor +
                               "), ('PLAIN', '2024-01-01', " + factor + ")");
         try {
-            UpdateSplitsCoefficients(t.session, t.dbPath);
+            UpdateSplitsCoefficients(t.s, t.dbPath);
             ADD_FAILURE() << "factors " << factor << " were applied";
         } catch (const Error& e) {
             EXPECT_EQ(e.number(), err::Overflow);
@@ -193,7 +194,7 @@ TEST(SplitCoefficients, AMissingHistoryColumnFailsInsteadOfReadingText) {
         test::MakeHistoryDb(t.dbPath, TwoSplitStock());
         Execute(t.dbPath, std::string("ALTER TABLE History DROP COLUMN ") + column);
         try {
-            command(t.session, t.dbPath);
+            command(t.s, t.dbPath);
             ADD_FAILURE() << "History without " << column << " was walked";
         } catch (const DbError& e) {
             EXPECT_NE(std::string(e.description()).find(std::string("no such column: History.") + column),
@@ -207,19 +208,19 @@ TEST(SplitCoefficients, OutOfStorageOrderUpdateAndListMatchOrdered) {
     test::SplitsTestSession ordered, shuffled;
     for (auto* t : {&ordered, &shuffled}) {
         test::MakeHistoryDb(t->dbPath, TwoSplitStock());
-        EstimateSplits(t->session, t->dbPath);
-        RemoveSplitsCoefficients(t->session, t->dbPath);
+        EstimateSplits(t->s, t->dbPath);
+        RemoveSplitsCoefficients(t->s, t->dbPath);
     }
     Execute(shuffled.dbPath,
             "CREATE TEMP TABLE Copy AS SELECT * FROM History; DELETE FROM History; "
             "INSERT INTO History SELECT * FROM Copy ORDER BY (rowid * 5) % 7, rowid");
     for (auto* t : {&ordered, &shuffled}) {
-        UpdateSplitsCoefficients(t->session, t->dbPath);
-        BuildSplitsList(t->session, t->dbPath);
+        UpdateSplitsCoefficients(t->s, t->dbPath);
+        BuildSplitsList(t->s, t->dbPath);
     }
     EXPECT_EQ(Coefficients(shuffled.dbPath), Coefficients(ordered.dbPath));
     EXPECT_EQ(Coefficients(ordered.dbPath).size(), 4u);
-    EXPECT_EQ(shuffled.session.SplitsListText, ordered.session.SplitsListText);
+    EXPECT_EQ(shuffled.s.SplitsListText, ordered.s.SplitsListText);
 }
 
 }  // namespace

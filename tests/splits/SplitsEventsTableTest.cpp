@@ -82,7 +82,7 @@ TEST(SplitsEventsEdit, BlanksAroundSymbolAndTextDateAreDroppedAndEmptyOnesRefuse
         const RegionalSettings rs;
         EXPECT_FALSE(SetSplitsEvent(t.dbPath, "  AAA ", " " + day + " ", "2", rs).refused);
         EXPECT_EQ(test::Events(t.dbPath), (std::vector<std::string>{"AAA|" + day + "|2"}));
-        UpdateSplitsCoefficients(t.session, t.dbPath);
+        UpdateSplitsCoefficients(t.s, t.dbPath);
         EXPECT_EQ(test::Coefficients(t.dbPath), (std::vector<std::string>{"AAA 1 2", "AAA 2 2"}));
 
         for (const auto& [symbol, date, message] :
@@ -245,7 +245,7 @@ TEST(SplitsEventsTable, ACellConfirmedAsItShowsKeepsItsValue) {
         EXPECT_EQ(table.SetCell(row, c.column, table.ShownText(row, c.column)).outcome, Outcome::Kept);
         EXPECT_EQ(test::Events(t.dbPath), before);
 
-        UpdateSplitsCoefficients(t.session, t.dbPath);
+        UpdateSplitsCoefficients(t.s, t.dbPath);
         db::Database db = db::Database::Open(t.dbPath);
         auto applied =
             db.query("SELECT COUNT(*) FROM History WHERE SplitsCoef = ?", {db::Value::Number(db::ToSingle(c.factor))});

@@ -1,51 +1,41 @@
 #include "SplitsTestSupport.h"
 
-#include <cstdio>
-
-#include "db/Database.h"
+#include "support/Tables.h"
 
 namespace korvalin::test {
 
-SplitsTestSession::SplitsTestSession() { StartSession(session, dir.path().string()); }
+namespace {
+// Each row's fields joined with the separator (the queries write a null as an empty field).
+std::vector<std::string> Joined(const Table& rows, const std::string& separator) {
+    std::vector<std::string> out;
+    for (const auto& row : rows) {
+        std::string line;
+        for (size_t i = 0; i < row.size(); ++i) line += (i ? separator : "") + row[i];
+        out.push_back(line);
+    }
+    return out;
+}
+}  // namespace
 
 std::vector<std::string> SplitsTestSession::PseudoSplitLines() {
-    if (session.LogFile.isOpen()) EndSession(session);  // writes the buffered lines out
-    const std::string text = ReadAll(session.LogFile.path());
     std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t p; (p = text.find("\r\n", start)) != std::string::npos; start = p + 2) {
-        std::string line = text.substr(start, p - start);
-        if (line.starts_with("Pseudo split: ")) lines.push_back(line);
-    }
+    for (std::string& line : LogLines())
+        if (line.starts_with("Pseudo split: ")) lines.push_back(std::move(line));
     return lines;
 }
 
-std::string DayText(int day, db::TypeCode type) {
-    char buffer[32];
-    switch (type) {
-        case db::TypeCode::Date: std::snprintf(buffer, sizeof buffer, "2024-%02d-%02d", 1 + (day - 1) / 28, 1 + (day - 1) % 28); break;
-        case db::TypeCode::Double: std::snprintf(buffer, sizeof buffer, "2024%02d%02d", 1 + (day - 1) / 28, 1 + (day - 1) % 28); break;
-        default: std::snprintf(buffer, sizeof buffer, "D%03d", day); break;
-    }
-    return buffer;
-}
-
 std::vector<std::string> Coefficients(const std::string& dbPath) {
-    db::Database db = db::Database::Open(dbPath);
-    auto r = db.query("SELECT Symbol, DateNum, SplitsCoef FROM History WHERE SplitsCoef IS NOT 1 ORDER BY Symbol, DateNum");
-    std::vector<std::string> out;
-    for (; !r.eof(); r.moveNext())
-        out.push_back(r.field(0).asText() + " " + r.field(1).asText() + " " + r.field(2).asText());
-    return out;
+    return Joined(Rows(dbPath,
+                       "SELECT IFNULL(Symbol, ''), IFNULL(DateNum, ''), IFNULL(SplitsCoef, '') FROM History "
+                       "WHERE SplitsCoef IS NOT 1 ORDER BY Symbol, DateNum"),
+                  " ");
 }
 
 std::vector<std::string> Events(const std::string& dbPath) {
-    db::Database db = db::Database::Open(dbPath);
-    auto r = db.query("SELECT Symbol, TradeDate, SplitsCoef FROM SplitsEvents ORDER BY rowid");
-    std::vector<std::string> out;
-    for (; !r.eof(); r.moveNext())
-        out.push_back(r.field(0).asText() + "|" + r.field(1).asText() + "|" + r.field(2).asText());
-    return out;
+    return Joined(Rows(dbPath,
+                       "SELECT IFNULL(Symbol, ''), IFNULL(TradeDate, ''), IFNULL(SplitsCoef, '') FROM SplitsEvents "
+                       "ORDER BY rowid"),
+                  "|");
 }
 
 void AddStock(std::vector<QuoteRow>& rows, const std::string& symbol, const std::vector<double>& prices,

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "ImportTestSupport.h"
 #include "history/DataSource.h"
+#include "support/TestSession.h"
 
 namespace korvalin {
 namespace {
 
-using test::ImportSession;
-
 TEST(DerivePaths, FromTheChosenFile) {
-    ImportSession t;
+    test::TestSession t(test::StartLog::Yes);
     const std::string folder = t.dir.path().string() + "/quotes dir \xC3\x96l/";
     const struct {
         int structure;
@@ -36,7 +34,7 @@ TEST(DerivePaths, FromTheChosenFile) {
 }
 
 TEST(DerivePaths, AnExistingDatabaseForAnalysisAndNothingChosen) {
-    ImportSession t;
+    test::TestSession t(test::StartLog::Yes);
     const std::string db = t.dir.write("db/History.mdb", "x");
     t.ui.files.push_back(db);
     DataSourceDialogOpened(t.s);
@@ -60,7 +58,7 @@ TEST(DerivePaths, AnExistingDatabaseForAnalysisAndNothingChosen) {
 }
 
 TEST(DataSourceDialog, OptionsBrowsingAndTheDemonstrationSample) {
-    ImportSession t;
+    test::TestSession t(test::StartLog::Yes);
     t.s.ImportPath = "a";
     t.s.HistoryDbPath = "b";
     DataSourceStructureChosen(t.s, 1);  // the selected option: nothing changes
