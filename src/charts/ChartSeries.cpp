@@ -1,7 +1,13 @@
 #include "charts/ChartSeries.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "analysis/TrendGroups.h"
@@ -26,11 +32,225 @@ constexpr int kChartPriceColumn = 1;
 constexpr int kChartVolumeColumn = 2;
 constexpr int kChartWorkColumns = 10;
 
-// Creates `table` with its layout and fills it from `select`, whose columns come in the
-// same order. Like SELECT ... INTO, it refuses a table that exists already. Writing the
-// layout out spares running the grouping twice (once to learn the column types).
-void CreateAndFill(db::Database& db, const std::string& table, std::span<const ColumnLayout> layout,
-                   const std::string& select) {
+// ---- The series in memory -------------------------------------------------------------
+//
+// The grouping statements visit their rows in a fixed order: the trend-group statement walks
+// Groups by rowid and, for each row, the stock's rows of Relative by DateNum; the category
+// statement walks Relative by rowid. Their means are sums in that order divided by the
+// count. The tables as the analysis writes them (each stock's rows of Relative one block,
+// its days rising; whole numbers as keys; one QualityNew row per stock) let one read of
+// Relative give the same sums; any other content is left to the statements.
+
+struct RelativeRow {
+    std::size_t day = 0;  // index into RelativeTable::days
+    double price = 0.0, volume = 0.0;
+    bool priceNull = false, volumeNull = false;
+};
+
+struct RelativeTable {
+    std::vector<std::int64_t> days;                                               // the distinct DateNums, ascending
+    std::vector<RelativeRow> rows;                                                // in rowid order
+    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> blocks;  // symbol: first row, end
+    std::vector<std::string> order;  // the symbols in the order of their blocks
+};
+
+bool IsNumber(db::StorageClass c) {
+    return c == db::StorageClass::Integer || c == db::StorageClass::Real;
+}
+
+// Relative, or nothing when its rows are not one block of rising days per stock.
+std::optional<RelativeTable> ReadRelative(db::Database& db) {
+    RelativeTable t;
+    std::vector<std::int64_t> rowDays;
+    db::Statement st = db.prepare("SELECT Symbol, DateNum, RelPrice, RelVolume FROM Relative ORDER BY rowid");
+    std::string current;
+    bool inBlock = false;
+    while (st.step()) {
+        const db::StorageClass symbolClass = st.columnStorageClass(0);
+        // A row without a symbol joins nothing.
+        if (symbolClass == db::StorageClass::Null) continue;
+        if (symbolClass != db::StorageClass::Text || st.columnStorageClass(1) != db::StorageClass::Integer)
+            return std::nullopt;
+        const db::StorageClass priceClass = st.columnStorageClass(2), volumeClass = st.columnStorageClass(3);
+        if ((!IsNumber(priceClass) && priceClass != db::StorageClass::Null) ||
+            (!IsNumber(volumeClass) && volumeClass != db::StorageClass::Null))
+            return std::nullopt;
+        const std::int64_t day = st.columnInt(1);
+        const std::string_view symbol = st.columnTextView(0);
+        if (!inBlock || symbol != current) {
+            if (inBlock) t.blocks[current].second = t.rows.size();
+            current.assign(symbol);
+            if (!t.blocks.emplace(current, std::pair{t.rows.size(), t.rows.size()}).second) return std::nullopt;
+            t.order.push_back(current);
+            inBlock = true;
+        } else if (day <= rowDays.back()) {
+            return std::nullopt;
+        }
+        RelativeRow row;
+        row.priceNull = priceClass == db::StorageClass::Null;
+        row.volumeNull = volumeClass == db::StorageClass::Null;
+        if (!row.priceNull) row.price = st.columnDouble(2);
+        if (!row.volumeNull) row.volume = st.columnDouble(3);
+        t.rows.push_back(row);
+        rowDays.push_back(day);
+    }
+    if (inBlock) t.blocks[current].second = t.rows.size();
+    t.days = rowDays;
+    std::sort(t.days.begin(), t.days.end());
+    t.days.erase(std::unique(t.days.begin(), t.days.end()), t.days.end());
+    for (std::size_t i = 0; i < t.rows.size(); ++i)
+        t.rows[i].day =
+            static_cast<std::size_t>(std::lower_bound(t.days.begin(), t.days.end(), rowDays[i]) - t.days.begin());
+    return t;
+}
+
+// The running mean of one list on one day, as Avg adds it up: values that are not null, in
+// visiting order; the row exists once any row was visited.
+struct MeanCell {
+    double price = 0.0, volume = 0.0;
+    std::int64_t prices = 0, volumes = 0, rows = 0;
+    void Add(const RelativeRow& r) {
+        ++rows;
+        if (!r.priceNull) {
+            price += r.price;
+            ++prices;
+        }
+        if (!r.volumeNull) {
+            volume += r.volume;
+            ++volumes;
+        }
+    }
+};
+
+void BindMean(db::Statement& st, int i, double sum, std::int64_t count) {
+    if (count > 0)
+        st.bind(i, sum / static_cast<double>(count));
+    else
+        st.bindNull(i);
+}
+
+// One list's cells over the days of Relative.
+using MeanGrid = std::vector<MeanCell>;
+
+// A whole-number key column read as such, or nothing for a null (which joins nothing); a
+// key of any other kind leaves the series to the statement.
+enum class KeyRead { Value, Null, Other };
+KeyRead ReadIntegerKey(const db::Statement& st, int i, std::int64_t& out) {
+    switch (st.columnStorageClass(i)) {
+        case db::StorageClass::Integer:
+            out = st.columnInt(i);
+            return KeyRead::Value;
+        case db::StorageClass::Null:
+            return KeyRead::Null;
+        default:
+            return KeyRead::Other;
+    }
+}
+
+// TGroupSeries (its first four columns and ChartName) in memory, or false with nothing
+// written when the tables are not as the analysis writes them.
+bool FillTGroupSeriesInMemory(db::Database& db) {
+    const std::optional<RelativeTable> relative = ReadRelative(db);
+    if (!relative) return false;
+    std::unordered_map<std::int64_t, std::string> symbolOf;  // SymbolNum: Symbol
+    {
+        db::Statement st = db.prepare("SELECT SymbolNum, Symbol FROM QualityNew");
+        while (st.step()) {
+            std::int64_t num = 0;
+            const KeyRead key = ReadIntegerKey(st, 0, num);
+            if (key == KeyRead::Other) return false;
+            const db::StorageClass symbolClass = st.columnStorageClass(1);
+            if (symbolClass != db::StorageClass::Text && symbolClass != db::StorageClass::Null) return false;
+            // A row without a number or a symbol joins nothing.
+            if (key == KeyRead::Null || symbolClass == db::StorageClass::Null) continue;
+            // A second row of one number would add the rows of two stocks to its groups.
+            if (!symbolOf.emplace(num, st.columnText(1)).second) return false;
+        }
+    }
+    const std::size_t dayCount = relative->days.size();
+    std::map<std::int64_t, MeanGrid> groups;
+    db::Statement st = db.prepare("SELECT Stock, GroupNum FROM Groups ORDER BY rowid");
+    while (st.step()) {
+        std::int64_t stock = 0, group = 0;
+        const KeyRead stockKey = ReadIntegerKey(st, 0, stock), groupKey = ReadIntegerKey(st, 1, group);
+        if (stockKey == KeyRead::Other || groupKey == KeyRead::Other || groupKey == KeyRead::Null) return false;
+        if (stockKey == KeyRead::Null) continue;
+        const auto symbol = symbolOf.find(stock);
+        if (symbol == symbolOf.end()) continue;
+        const auto block = relative->blocks.find(symbol->second);
+        if (block == relative->blocks.end()) continue;
+        MeanGrid& grid = groups[group];
+        if (grid.empty()) grid.resize(dayCount);
+        for (std::size_t r = block->second.first; r < block->second.second; ++r)
+            grid[relative->rows[r].day].Add(relative->rows[r]);
+    }
+    db::Statement insert = db.prepare("INSERT INTO TGroupSeries VALUES (?, ?, ?, ?, ?)");
+    for (const auto& [group, grid] : groups) {
+        const std::string name = GroupNameOf(static_cast<long>(group));
+        for (std::size_t d = 0; d < dayCount; ++d) {
+            const MeanCell& c = grid[d];
+            if (c.rows == 0) continue;
+            insert.bind(1, group);
+            insert.bind(2, relative->days[d]);
+            BindMean(insert, 3, c.price, c.prices);
+            BindMean(insert, 4, c.volume, c.volumes);
+            insert.bind(5, std::string_view(name));
+            insert.run();
+        }
+    }
+    return true;
+}
+
+// CategorySeries in memory, or false with nothing written when the tables are not as the
+// analysis writes them. Rows of one Q23 and day come in CategoryName order.
+bool FillCategorySeriesInMemory(db::Database& db) {
+    const std::optional<RelativeTable> relative = ReadRelative(db);
+    if (!relative) return false;
+    using Category = std::pair<std::int64_t, std::string>;  // Q23, CategoryName
+    std::unordered_map<std::string, Category> categoryOf;   // Symbol: its category
+    {
+        db::Statement st = db.prepare("SELECT Symbol, Q23, CategoryName FROM QualityNew");
+        while (st.step()) {
+            const db::StorageClass symbolClass = st.columnStorageClass(0);
+            if (symbolClass == db::StorageClass::Null) continue;
+            std::int64_t q23 = 0;
+            if (symbolClass != db::StorageClass::Text || ReadIntegerKey(st, 1, q23) != KeyRead::Value ||
+                st.columnStorageClass(2) != db::StorageClass::Text)
+                return false;
+            if (!categoryOf.emplace(st.columnText(0), Category{q23, st.columnText(2)}).second) return false;
+        }
+    }
+    const std::size_t dayCount = relative->days.size();
+    std::map<Category, MeanGrid> categories;
+    for (const std::string& symbol : relative->order) {
+        const auto category = categoryOf.find(symbol);
+        if (category == categoryOf.end()) continue;
+        MeanGrid& grid = categories[category->second];
+        if (grid.empty()) grid.resize(dayCount);
+        const auto [first, end] = relative->blocks.at(symbol);
+        for (std::size_t r = first; r < end; ++r) grid[relative->rows[r].day].Add(relative->rows[r]);
+    }
+    db::Statement insert = db.prepare("INSERT INTO CategorySeries VALUES (?, ?, ?, ?, ?)");
+    for (auto q = categories.begin(); q != categories.end();) {
+        auto qEnd = q;
+        while (qEnd != categories.end() && qEnd->first.first == q->first.first) ++qEnd;
+        for (std::size_t d = 0; d < dayCount; ++d)
+            for (auto c = q; c != qEnd; ++c) {
+                const MeanCell& cell = c->second[d];
+                if (cell.rows == 0) continue;
+                insert.bind(1, c->first.first);
+                insert.bind(2, std::string_view(c->first.second));
+                insert.bind(3, relative->days[d]);
+                BindMean(insert, 4, cell.price, cell.prices);
+                BindMean(insert, 5, cell.volume, cell.volumes);
+                insert.run();
+            }
+        q = qEnd;
+    }
+    return true;
+}
+
+void CreateTable(db::Database& db, const std::string& table, std::span<const ColumnLayout> layout) {
     if (db.tableExists(table)) throw DbError(db::ErrTableExists, "Table '" + table + "' already exists.");
     std::string columns;
     for (const ColumnLayout& c : layout) {
@@ -38,6 +258,14 @@ void CreateAndFill(db::Database& db, const std::string& table, std::span<const C
         columns += db::QuoteName(c.name) + " " + std::string(c.declaredType);
     }
     db.execute("CREATE TABLE " + db::QuoteName(table) + " (" + columns + ")");
+}
+
+// Creates `table` with its layout and fills it from `select`, whose columns come in the
+// same order. Like SELECT ... INTO, it refuses a table that exists already. Writing the
+// layout out spares running the grouping twice (once to learn the column types).
+void CreateAndFill(db::Database& db, const std::string& table, std::span<const ColumnLayout> layout,
+                   const std::string& select) {
+    CreateTable(db, table, layout);
     db.execute("INSERT INTO " + db::QuoteName(table) + " " + select);
 }
 
@@ -52,26 +280,38 @@ float ChartValue(const db::Value& v, const char* what) {
 
 }  // namespace
 
-void BuildTGroupSeries(Session& s) {
+void BuildTGroupSeries(Session& s, SeriesBuild how) {
     ProgressBegin(s, kTGroupSeriesSteps);
     s.ErrorPosition = kTGroupSeriesPosition;
     db::Database db = db::Database::Open(s.ResultsDbPath, {.journal = false});
     ProgressStep(s);
     // The ChartName column comes last, added after the grouping as its own step.
-    CreateAndFill(db, kTGroupSeriesTable, std::span(kTGroupSeriesLayout).first(kTGroupSeriesLayout.size() - 1),
-                  kTGroupSeriesSelect);
-    ProgressStep(s);
+    const auto grouped = std::span(kTGroupSeriesLayout).first(kTGroupSeriesLayout.size() - 1);
+    CreateTable(db, kTGroupSeriesTable, grouped);
+    // In memory the rows are written whole, so the column is added first; the table's text
+    // and its rows are those the statements leave.
+    db.execute("SAVEPOINT TGroupSeriesInMemory");
     db.execute(kTGroupSeriesAddName);
+    const bool inMemory = how == SeriesBuild::InMemory && FillTGroupSeriesInMemory(db);
+    db.execute(inMemory ? "RELEASE TGroupSeriesInMemory" : "ROLLBACK TO TGroupSeriesInMemory");
+    if (!inMemory) db.execute("RELEASE TGroupSeriesInMemory");
     ProgressStep(s);
-    std::vector<long> groups;
-    for (db::Result r = db.query("SELECT DISTINCT GroupNum FROM TGroupSeries WHERE GroupNum IS NOT NULL; "); !r.eof();
-         r.moveNext())
-        groups.push_back(static_cast<long>(r.field(0).asDouble()));
-    db::Statement name = db.prepare("UPDATE TGroupSeries SET ChartName = ? WHERE GroupNum = ?");
-    for (const long group : groups) {
-        name.bind(1, std::string_view(GroupNameOf(group)));
-        name.bind(2, static_cast<std::int64_t>(group));
-        name.run();
+    if (!inMemory) {
+        db.execute("INSERT INTO " + db::QuoteName(kTGroupSeriesTable) + " " + kTGroupSeriesSelect);
+        db.execute(kTGroupSeriesAddName);
+    }
+    ProgressStep(s);
+    if (!inMemory) {
+        std::vector<long> groups;
+        for (db::Result r = db.query("SELECT DISTINCT GroupNum FROM TGroupSeries WHERE GroupNum IS NOT NULL; ");
+             !r.eof(); r.moveNext())
+            groups.push_back(static_cast<long>(r.field(0).asDouble()));
+        db::Statement name = db.prepare("UPDATE TGroupSeries SET ChartName = ? WHERE GroupNum = ?");
+        for (const long group : groups) {
+            name.bind(1, std::string_view(GroupNameOf(group)));
+            name.bind(2, static_cast<std::int64_t>(group));
+            name.run();
+        }
     }
     ProgressStep(s);
     CreateAndFill(db, kGroupItemsCountTable, kGroupItemsCountLayout, kGroupItemsCountSelect);
@@ -81,12 +321,19 @@ void BuildTGroupSeries(Session& s) {
     ProgressEnd(s);
 }
 
-void BuildCategorySeries(Session& s) {
+void BuildCategorySeries(Session& s, SeriesBuild how) {
     ProgressBegin(s, kCategorySeriesSteps);
     ProgressStep(s);
     s.ErrorPosition = kCategorySeriesPosition;
     db::Database db = db::Database::Open(s.ResultsDbPath, {.journal = false});
-    CreateAndFill(db, kCategorySeriesTable, kCategorySeriesLayout, kCategorySeriesSelect);
+    CreateTable(db, kCategorySeriesTable, kCategorySeriesLayout);
+    db.execute("SAVEPOINT CategorySeriesInMemory");
+    const bool inMemory = how == SeriesBuild::InMemory && FillCategorySeriesInMemory(db);
+    db.execute(inMemory ? "RELEASE CategorySeriesInMemory" : "ROLLBACK TO CategorySeriesInMemory");
+    if (!inMemory) {
+        db.execute("RELEASE CategorySeriesInMemory");
+        db.execute("INSERT INTO " + db::QuoteName(kCategorySeriesTable) + " " + kCategorySeriesSelect);
+    }
     db.close();
     ProgressEnd(s);
 }
