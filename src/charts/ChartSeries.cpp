@@ -147,24 +147,32 @@ KeyRead ReadIntegerKey(const db::Statement& st, int i, std::int64_t& out) {
     }
 }
 
-// TGroupSeries (its first four columns and ChartName) in memory, or false with nothing
-// written when the tables are not as the analysis writes them.
-bool FillTGroupSeriesInMemory(db::Database& db) {
+// A row of a series table as the in-memory build computes it.
+struct SeriesRow {
+    std::int64_t key = 0;  // GroupNum or Q23
+    std::string name;      // ChartName or CategoryName
+    std::int64_t day = 0;
+    MeanCell mean;
+};
+
+// The rows of TGroupSeries in memory, or nothing when the tables are not as the analysis
+// writes them.
+std::optional<std::vector<SeriesRow>> TGroupSeriesInMemory(db::Database& db) {
     const std::optional<RelativeTable> relative = ReadRelative(db);
-    if (!relative) return false;
+    if (!relative) return std::nullopt;
     std::unordered_map<std::int64_t, std::string> symbolOf;  // SymbolNum: Symbol
     {
         db::Statement st = db.prepare("SELECT SymbolNum, Symbol FROM QualityNew");
         while (st.step()) {
             std::int64_t num = 0;
             const KeyRead key = ReadIntegerKey(st, 0, num);
-            if (key == KeyRead::Other) return false;
+            if (key == KeyRead::Other) return std::nullopt;
             const db::StorageClass symbolClass = st.columnStorageClass(1);
-            if (symbolClass != db::StorageClass::Text && symbolClass != db::StorageClass::Null) return false;
+            if (symbolClass != db::StorageClass::Text && symbolClass != db::StorageClass::Null) return std::nullopt;
             // A row without a number or a symbol joins nothing.
             if (key == KeyRead::Null || symbolClass == db::StorageClass::Null) continue;
             // A second row of one number would add the rows of two stocks to its groups.
-            if (!symbolOf.emplace(num, st.columnText(1)).second) return false;
+            if (!symbolOf.emplace(num, st.columnText(1)).second) return std::nullopt;
         }
     }
     const std::size_t dayCount = relative->days.size();
@@ -173,7 +181,7 @@ bool FillTGroupSeriesInMemory(db::Database& db) {
     while (st.step()) {
         std::int64_t stock = 0, group = 0;
         const KeyRead stockKey = ReadIntegerKey(st, 0, stock), groupKey = ReadIntegerKey(st, 1, group);
-        if (stockKey == KeyRead::Other || groupKey == KeyRead::Other || groupKey == KeyRead::Null) return false;
+        if (stockKey == KeyRead::Other || groupKey == KeyRead::Other || groupKey == KeyRead::Null) return std::nullopt;
         if (stockKey == KeyRead::Null) continue;
         const auto symbol = symbolOf.find(stock);
         if (symbol == symbolOf.end()) continue;
@@ -184,28 +192,20 @@ bool FillTGroupSeriesInMemory(db::Database& db) {
         for (std::size_t r = block->second.first; r < block->second.second; ++r)
             grid[relative->rows[r].day].Add(relative->rows[r]);
     }
-    db::Statement insert = db.prepare("INSERT INTO TGroupSeries VALUES (?, ?, ?, ?, ?)");
+    std::vector<SeriesRow> out;
     for (const auto& [group, grid] : groups) {
         const std::string name = GroupNameOf(static_cast<long>(group));
-        for (std::size_t d = 0; d < dayCount; ++d) {
-            const MeanCell& c = grid[d];
-            if (c.rows == 0) continue;
-            insert.bind(1, group);
-            insert.bind(2, relative->days[d]);
-            BindMean(insert, 3, c.price, c.prices);
-            BindMean(insert, 4, c.volume, c.volumes);
-            insert.bind(5, std::string_view(name));
-            insert.run();
-        }
+        for (std::size_t d = 0; d < dayCount; ++d)
+            if (grid[d].rows > 0) out.push_back({group, name, relative->days[d], grid[d]});
     }
-    return true;
+    return out;
 }
 
-// CategorySeries in memory, or false with nothing written when the tables are not as the
-// analysis writes them. Rows of one Q23 and day come in CategoryName order.
-bool FillCategorySeriesInMemory(db::Database& db) {
+// The rows of CategorySeries in memory, or nothing when the tables are not as the analysis
+// writes them. Rows of one Q23 and day come in CategoryName order.
+std::optional<std::vector<SeriesRow>> CategorySeriesInMemory(db::Database& db) {
     const std::optional<RelativeTable> relative = ReadRelative(db);
-    if (!relative) return false;
+    if (!relative) return std::nullopt;
     using Category = std::pair<std::int64_t, std::string>;  // Q23, CategoryName
     std::unordered_map<std::string, Category> categoryOf;   // Symbol: its category
     {
@@ -216,8 +216,8 @@ bool FillCategorySeriesInMemory(db::Database& db) {
             std::int64_t q23 = 0;
             if (symbolClass != db::StorageClass::Text || ReadIntegerKey(st, 1, q23) != KeyRead::Value ||
                 st.columnStorageClass(2) != db::StorageClass::Text)
-                return false;
-            if (!categoryOf.emplace(st.columnText(0), Category{q23, st.columnText(2)}).second) return false;
+                return std::nullopt;
+            if (!categoryOf.emplace(st.columnText(0), Category{q23, st.columnText(2)}).second) return std::nullopt;
         }
     }
     const std::size_t dayCount = relative->days.size();
@@ -230,24 +230,17 @@ bool FillCategorySeriesInMemory(db::Database& db) {
         const auto [first, end] = relative->blocks.at(symbol);
         for (std::size_t r = first; r < end; ++r) grid[relative->rows[r].day].Add(relative->rows[r]);
     }
-    db::Statement insert = db.prepare("INSERT INTO CategorySeries VALUES (?, ?, ?, ?, ?)");
+    std::vector<SeriesRow> out;
     for (auto q = categories.begin(); q != categories.end();) {
         auto qEnd = q;
         while (qEnd != categories.end() && qEnd->first.first == q->first.first) ++qEnd;
         for (std::size_t d = 0; d < dayCount; ++d)
-            for (auto c = q; c != qEnd; ++c) {
-                const MeanCell& cell = c->second[d];
-                if (cell.rows == 0) continue;
-                insert.bind(1, c->first.first);
-                insert.bind(2, std::string_view(c->first.second));
-                insert.bind(3, relative->days[d]);
-                BindMean(insert, 4, cell.price, cell.prices);
-                BindMean(insert, 5, cell.volume, cell.volumes);
-                insert.run();
-            }
+            for (auto c = q; c != qEnd; ++c)
+                if (c->second[d].rows > 0)
+                    out.push_back({c->first.first, c->first.second, relative->days[d], c->second[d]});
         q = qEnd;
     }
-    return true;
+    return out;
 }
 
 void CreateTable(db::Database& db, const std::string& table, std::span<const ColumnLayout> layout) {
@@ -285,23 +278,27 @@ void BuildTGroupSeries(Session& s, SeriesBuild how) {
     s.ErrorPosition = kTGroupSeriesPosition;
     db::Database db = db::Database::Open(s.ResultsDbPath, {.journal = false});
     ProgressStep(s);
-    // The ChartName column comes last, added after the grouping as its own step.
+    // The ChartName column comes last, added after the grouping as its own step. In memory
+    // the rows are written whole once it is there: the table's text and rows are the same.
     const auto grouped = std::span(kTGroupSeriesLayout).first(kTGroupSeriesLayout.size() - 1);
     CreateTable(db, kTGroupSeriesTable, grouped);
-    // In memory the rows are written whole, so the column is added first; the table's text
-    // and its rows are those the statements leave.
-    db.execute("SAVEPOINT TGroupSeriesInMemory");
+    const std::optional<std::vector<SeriesRow>> rows =
+        how == SeriesBuild::InMemory ? TGroupSeriesInMemory(db) : std::nullopt;
+    if (!rows) db.execute("INSERT INTO " + db::QuoteName(kTGroupSeriesTable) + " " + kTGroupSeriesSelect);
+    ProgressStep(s);
     db.execute(kTGroupSeriesAddName);
-    const bool inMemory = how == SeriesBuild::InMemory && FillTGroupSeriesInMemory(db);
-    db.execute(inMemory ? "RELEASE TGroupSeriesInMemory" : "ROLLBACK TO TGroupSeriesInMemory");
-    if (!inMemory) db.execute("RELEASE TGroupSeriesInMemory");
     ProgressStep(s);
-    if (!inMemory) {
-        db.execute("INSERT INTO " + db::QuoteName(kTGroupSeriesTable) + " " + kTGroupSeriesSelect);
-        db.execute(kTGroupSeriesAddName);
-    }
-    ProgressStep(s);
-    if (!inMemory) {
+    if (rows) {
+        db::Statement insert = db.prepare("INSERT INTO TGroupSeries VALUES (?, ?, ?, ?, ?)");
+        for (const SeriesRow& r : *rows) {
+            insert.bind(1, r.key);
+            insert.bind(2, r.day);
+            BindMean(insert, 3, r.mean.price, r.mean.prices);
+            BindMean(insert, 4, r.mean.volume, r.mean.volumes);
+            insert.bind(5, std::string_view(r.name));
+            insert.run();
+        }
+    } else {
         std::vector<long> groups;
         for (db::Result r = db.query("SELECT DISTINCT GroupNum FROM TGroupSeries WHERE GroupNum IS NOT NULL; ");
              !r.eof(); r.moveNext())
@@ -327,11 +324,19 @@ void BuildCategorySeries(Session& s, SeriesBuild how) {
     s.ErrorPosition = kCategorySeriesPosition;
     db::Database db = db::Database::Open(s.ResultsDbPath, {.journal = false});
     CreateTable(db, kCategorySeriesTable, kCategorySeriesLayout);
-    db.execute("SAVEPOINT CategorySeriesInMemory");
-    const bool inMemory = how == SeriesBuild::InMemory && FillCategorySeriesInMemory(db);
-    db.execute(inMemory ? "RELEASE CategorySeriesInMemory" : "ROLLBACK TO CategorySeriesInMemory");
-    if (!inMemory) {
-        db.execute("RELEASE CategorySeriesInMemory");
+    const std::optional<std::vector<SeriesRow>> rows =
+        how == SeriesBuild::InMemory ? CategorySeriesInMemory(db) : std::nullopt;
+    if (rows) {
+        db::Statement insert = db.prepare("INSERT INTO CategorySeries VALUES (?, ?, ?, ?, ?)");
+        for (const SeriesRow& r : *rows) {
+            insert.bind(1, r.key);
+            insert.bind(2, std::string_view(r.name));
+            insert.bind(3, r.day);
+            BindMean(insert, 4, r.mean.price, r.mean.prices);
+            BindMean(insert, 5, r.mean.volume, r.mean.volumes);
+            insert.run();
+        }
+    } else {
         db.execute("INSERT INTO " + db::QuoteName(kCategorySeriesTable) + " " + kCategorySeriesSelect);
     }
     db.close();
