@@ -110,47 +110,53 @@ db::Value N(double v) {
 }
 const db::Value kNull = db::Value::Null();
 
-// Values whose double sums depend on the order of adding (1e16 + 1 loses the 1), nulls, a
-// day on which a list has only nulls, a stock without rows, rows of a stock that is not in
-// QualityNew, two category names under one Q23, and Groups rows in no particular order.
+// Values whose double sums depend on the order of adding ((1e16 + 1) + 1 is 1e16, while
+// 1e16 + (1 + 1) is not), nulls, a day on which a list has only nulls, a stock without
+// rows, rows of a stock that is not in QualityNew, two category names under one Q23, and
+// Groups rows in another order than Relative.
 TEST_F(SeriesInMemory, SameTablesAsTheStatementsOnOrderSensitiveSums) {
-    Input({{"B", 2, 1, "Category1"},
-           {"A", 1, 1, "Category1"},
-           {"C", 3, 2, "Category2"},
-           {"D", 4, 2, "Other"},
-           {"E", 5, 3, "Category3"}},
-          {{3, -5}, {1, -5}, {2, -5}, {4, -5}, {5, -5}, {2, 1}, {1, 1}, {3, 1}, {4, 2}, {3, 2}, {5, -1}},
-          {{"B", N(1), N(1e16), N(3)},
-           {"B", N(2), N(1), N(1e-20)},
-           {"B", N(4), kNull, N(2)},
-           {"A", N(1), N(1), N(-1e300)},
-           {"A", N(2), N(-1e16), N(1e300)},
-           {"A", N(3), N(7.25), kNull},
-           {"A", N(4), kNull, kNull},
-           {"X", N(1), N(5), N(5)},
-           {"C", N(1), N(-1e16), N(1e300)},
-           {"C", N(2), N(1e16), N(3)},
-           {"C", N(3), N(0.1), N(0.2)},
-           {"D", N(1), N(1), N(1e-300)},
-           {"D", N(2), N(3), N(-1e300)},
-           {"D", N(4), kNull, kNull}});
+    Input(
+        {{"B", 2, 1, "Category1"},
+         {"A", 1, 1, "Category1"},
+         {"F", 6, 1, "Category1"},
+         {"C", 3, 2, "Category2"},
+         {"D", 4, 2, "Other"},
+         {"E", 5, 3, "Category3"}},
+        {{3, -5}, {1, -5}, {6, -5}, {2, -5}, {4, -5}, {5, -5}, {6, 1}, {2, 1}, {1, 1}, {3, 1}, {4, 2}, {3, 2}, {5, -1}},
+        {{"B", N(1), N(1e16), N(1)},
+         {"B", N(2), N(1), N(1e-20)},
+         {"B", N(4), kNull, N(2)},
+         {"A", N(1), N(1), N(-1e300)},
+         {"A", N(2), N(1), N(1e300)},
+         {"A", N(3), N(7.25), kNull},
+         {"A", N(4), kNull, kNull},
+         {"F", N(1), N(1), N(1e300)},
+         {"F", N(2), N(1e16), N(1)},
+         {"X", N(1), N(5), N(5)},
+         {"C", N(1), N(-1e16), N(1e300)},
+         {"C", N(2), N(1e16), N(3)},
+         {"C", N(3), N(0.1), N(0.2)},
+         {"D", N(1), N(1), N(1e-300)},
+         {"D", N(2), N(3), N(-1e300)},
+         {"D", N(4), kNull, kNull}});
     ExpectBothWaysEqual();
 }
 
-// Contents the analysis never writes go to the statements, with their result.
+// Contents the analysis never writes go to the statements, with their result. Groups lists
+// B before A, so that the statement adds A's rows after B's, each stock's by day.
 TEST_F(SeriesInMemory, OtherContentsLeftToTheStatements) {
     const std::vector<std::tuple<const char*, int, int, const char*>> quality = {
-        {"A", 1, 1, "Category1"}, {"B", 2, 1, "Category1"}, {"C", 3, 2, "Category2"}};
-    const std::vector<std::pair<int, int>> groups = {{1, -5}, {2, -5}, {3, -5}, {1, 1}, {2, 1}};
+        {"A", 1, 1, "Category1"}, {"B", 2, 1, "Category1"}, {"C", 3, 1, "Category1"}};
+    const std::vector<std::pair<int, int>> groups = {{2, -5}, {1, -5}, {3, -5}, {1, 1}, {2, 1}};
     const std::vector<std::pair<const char*, std::vector<RelativeRow>>> cases = {
         {"a stock's rows in two blocks",
-         {{"A", N(1), N(1e16), N(1)}, {"B", N(1), N(1), N(2)}, {"A", N(2), N(1), N(3)}, {"C", N(1), N(-1e16), N(4)}}},
+         {{"A", N(1), N(1e16), N(1)}, {"B", N(1), N(1), N(2)}, {"A", N(2), N(1), N(3)}, {"C", N(1), N(1), N(4)}}},
         {"days of a stock not rising",
-         {{"A", N(2), N(1e16), N(1)}, {"A", N(1), N(1), N(2)}, {"B", N(1), N(-1e16), N(3)}, {"C", N(2), N(1), N(4)}}},
+         {{"A", N(2), N(1e16), N(1)}, {"A", N(1), N(1), N(2)}, {"B", N(1), N(1), N(3)}, {"C", N(2), N(1), N(4)}}},
         {"a stock twice on one day",
-         {{"A", N(1), N(1e16), N(1)}, {"A", N(1), N(1), N(2)}, {"B", N(1), N(-1e16), N(3)}, {"C", N(1), N(1), N(4)}}},
+         {{"A", N(1), N(1e16), N(1)}, {"A", N(1), N(1), N(2)}, {"B", N(1), N(1), N(3)}, {"C", N(1), N(1), N(4)}}},
         {"a day that is not a whole number",
-         {{"A", N(1.5), N(1e16), N(1)}, {"B", N(1.5), N(1), N(2)}, {"C", N(1), N(-1e16), N(4)}}},
+         {{"A", N(1.5), N(1e16), N(1)}, {"B", N(1.5), N(1), N(2)}, {"C", N(1), N(1), N(4)}}},
         {"a value that is text",
          {{"A", N(1), db::Value::Text("12x"), N(1)}, {"B", N(1), N(1), N(2)}, {"C", N(1), N(3), N(4)}}},
     };
