@@ -11,9 +11,7 @@ namespace {
 
 // A column named with its table: SQLite takes an unknown bare "Name" for the text 'Name',
 // so a History without one of the columns would be walked as if every value were 0.
-std::string Column(const std::string& name) {
-    return db::QuoteName(history::kHistory) + "." + db::QuoteName(name);
-}
+std::string Column(const std::string& name) { return db::QuoteName(history::kHistory) + "." + db::QuoteName(name); }
 
 std::string SelectList(const WalkSpec& spec) {
     std::string sql = "SELECT rowid, " + Column(history::kSymbol) + ", " + Column(spec.dayColumn);
@@ -36,8 +34,8 @@ WalkRow ReadRow(const db::Statement& st, size_t valueCount) {
 }
 
 bool WalkSorted(db::Database& db, const WalkSpec& spec, const WalkVisitor& visit) {
-    db::Statement st = db.prepare(SelectList(spec) + " ORDER BY " + Column(history::kSymbol) + " ASC, " +
-                                  Column(spec.dayColumn) + " DESC");
+    db::Statement st =
+        db.prepare(SelectList(spec) + " ORDER BY " + Column(history::kSymbol) + " ASC, " + Column(spec.dayColumn) + " DESC");
     std::string previous;
     bool first = true;
     while (st.step()) {
@@ -58,7 +56,7 @@ struct DayKey {
     std::string text;
 };
 
-bool WalkStorageOrder(db::Database& db, const WalkSpec& spec, bool changesOnly, const WalkVisitor& visit) {
+bool WalkStorageOrder(db::Database& db, const WalkSpec& spec, const WalkVisitor& visit) {
     // This scan reads every row of History, so it compares the symbol and the day in place
     // (text views of the row) instead of copying them into values.
     db::Statement st = db.prepare(SelectList(spec) + " ORDER BY rowid");
@@ -67,7 +65,6 @@ bool WalkStorageOrder(db::Database& db, const WalkSpec& spec, bool changesOnly, 
     std::string symbol;
     DayKey last;
     std::vector<WalkRow> rows;  // the current stock, oldest first
-    bool started = false;
     auto flush = [&] {
         for (size_t i = rows.size(); i-- > 0;) visit(symbol, i + 1 == rows.size(), rows[i]);
         rows.clear();
@@ -81,9 +78,8 @@ bool WalkStorageOrder(db::Database& db, const WalkSpec& spec, bool changesOnly, 
         const std::string_view current = st.columnTextView(1);
         DayKey day;
         day.rank = dayClass == db::StorageClass::Text ? 2 : 1;
-        // Not rows.empty(): the changes-only walk may leave out every row of a stock so far.
-        bool newStock = !started || current != symbol;
-        if (newStock && started && current < std::string_view(symbol)) return false;
+        bool newStock = rows.empty() || current != symbol;
+        if (newStock && !rows.empty() && current < std::string_view(symbol)) return false;
         if (day.rank == 1) {
             day.number = st.columnDouble(2);
         }
@@ -96,21 +92,10 @@ bool WalkStorageOrder(db::Database& db, const WalkSpec& spec, bool changesOnly, 
         } else {
             flush();
             symbol.assign(current);
-            started = true;
         }
         last.rank = day.rank;
         last.number = day.number;
         if (day.rank == 2) last.text.assign(st.columnTextView(2));
-        if (changesOnly && !newStock) {
-            // The row before this one is not the newest any more: a null is left out, and so
-            // is the older of two equal values (nothing changes between them).
-            if (rows.back().aNull)
-                rows.pop_back();
-            else if (rows.size() >= 2 && rows[rows.size() - 2].a == rows.back().a) {
-                rows[rows.size() - 2] = rows.back();
-                rows.pop_back();
-            }
-        }
         rows.push_back(ReadRow(st, valueCount));
     }
     flush();
@@ -120,8 +105,7 @@ bool WalkStorageOrder(db::Database& db, const WalkSpec& spec, bool changesOnly, 
 }  // namespace
 
 bool WalkHistory(db::Database& db, const WalkSpec& spec, WalkMode mode, const WalkVisitor& visit) {
-    if (mode == WalkMode::Sorted) return WalkSorted(db, spec, visit);
-    return WalkStorageOrder(db, spec, mode == WalkMode::StorageOrderChanges, visit);
+    return mode == WalkMode::Sorted ? WalkSorted(db, spec, visit) : WalkStorageOrder(db, spec, visit);
 }
 
 }  // namespace korvalin::splits

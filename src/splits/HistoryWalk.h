@@ -28,7 +28,7 @@ struct WalkRow {
 };
 
 struct WalkSpec {
-    std::string dayColumn;                  // "DateNum" or "TradeDate": newest first by this column
+    std::string dayColumn;                 // "DateNum" or "TradeDate": newest first by this column
     std::vector<std::string> valueColumns;  // one or two numeric columns, read into a and b
 };
 
@@ -36,11 +36,7 @@ struct WalkSpec {
 // (and for every row whose Symbol is null, since null equals nothing).
 using WalkVisitor = std::function<void(const std::string& symbol, bool newStock, const WalkRow& row)>;
 
-// StorageOrderChanges is StorageOrder for a visitor that looks only at changes of the first
-// value column (the splits list): below each stock's newest row it hands out only the rows
-// whose value differs from that of the next newer row handed out (nulls are left out), which
-// a visitor that skips nulls and equal values cannot tell from the whole walk.
-enum class WalkMode { StorageOrder, StorageOrderChanges, Sorted };
+enum class WalkMode { StorageOrder, Sorted };
 
 // Walks History in the given mode. In storage order it stops and returns false as soon as
 // the rows are not in symbol and day order; the caller then discards what it collected and

@@ -123,7 +123,7 @@ long BuildSplitsList(Session& s, const std::string& databasePath) {
     };
     std::vector<Entry> entries;
     const WalkSpec spec{history::kTradeDate, {history::kSplitsCoef}};
-    for (WalkMode mode : {WalkMode::StorageOrderChanges, WalkMode::Sorted}) {
+    for (WalkMode mode : {WalkMode::StorageOrder, WalkMode::Sorted}) {
         entries.clear();
         ProgressBegin(s, RowCount(db));
         double previous = 1.0;
