@@ -1,23 +1,111 @@
 // Paints and saves chart bitmaps of 252 displayed days: the time per bitmap and its bytes.
-// bench_charts [--bitmaps 300]
+// Then, on the benchmark history (History.mdb as bench_analysis builds it from
+// make_bench_history), the analysis of the market preset over the last 252 days with its
+// correlation limit, and the chart series tables of its results with their charts: each
+// step timed in several runs on a fresh copy of the run's Results.mdb, with the median.
+//
+// bench_charts [--bitmaps 300] [--history PATH] [--runs 5]
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
+#include "analysis/AnalyzeMarket.h"
 #include "charts/ChartRenderer.h"
+#include "charts/ChartSeries.h"
+#include "charts/ChartSeriesSchema.h"
+#include "setup/Calendar.h"
+#include "setup/ProcessingParameters.h"
 #include "setup/WorkingMatrices.h"
 #include "shell/Session.h"
 
 using namespace korvalin;
 
+namespace {
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+std::string Figures(const std::vector<double>& v) {
+    std::string text;
+    for (const double x : v) text += (text.empty() ? "" : " ") + std::to_string(x).substr(0, 5);
+    return text + " s, median " + std::to_string(Median(v)).substr(0, 5) + " s";
+}
+
+// The whole-market figures: the analysis alone, then each series step on a copy of its results.
+void TimeWholeMarket(const std::string& history, int runs) {
+    if (!std::filesystem::exists(history)) {
+        std::printf("  no %s: run bench_analysis first to build the benchmark history\n", history.c_str());
+        return;
+    }
+    bench::BenchUserInterface ui(false);
+    Session s(ui, RegionalSettings{});
+    s.AppDir = bench::ProgramDir() + "/";
+    s.DataDir = std::filesystem::path(history).parent_path().string() + "/";
+    s.HistoryDbPath = history;
+    s.ResultsDir = s.DataDir + "RESULTS-charts/";
+    s.ResultsDbPath = s.ResultsDir + "Results.mdb";
+    LoadCalendar(s);
+    ProcessingParameters dialog(s);
+    const long upper = s.Analysis.Calendar.upperDateNum;
+    dialog.SetMarketAnalysis();
+    dialog.SetDays(static_cast<double>(upper - 251), static_cast<double>(upper), static_cast<double>(upper - 251),
+                   static_cast<double>(upper));
+    dialog.StoreWindows(s);
+
+    std::vector<double> analysis;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = bench::Clock::now();
+        bench::EndOnFatal(RunAnalysis(s));
+        analysis.push_back(bench::Seconds(start));
+    }
+    const std::string pristine = s.DataDir + "Results-charts-pristine.mdb";
+    std::filesystem::copy_file(s.ResultsDbPath, pristine, std::filesystem::copy_options::overwrite_existing);
+
+    std::vector<double> tgroup, tgroupPaint, category, categoryPaint;
+    auto timed = [](std::vector<double>& into, const std::function<void()>& step) {
+        const auto start = bench::Clock::now();
+        step();
+        into.push_back(bench::Seconds(start));
+    };
+    for (int run = 0; run < runs; ++run) {
+        std::filesystem::copy_file(pristine, s.ResultsDbPath, std::filesystem::copy_options::overwrite_existing);
+        timed(tgroup, [&] { BuildTGroupSeries(s); });
+        timed(tgroupPaint, [&] { PaintSeriesCharts(s, "TgroupSeries", kChartNameColumn); });
+        timed(category, [&] { BuildCategorySeries(s); });
+        timed(categoryPaint, [&] { PaintSeriesCharts(s, "CategorySeries", kCategoryNameColumn); });
+    }
+    std::printf("whole market (%d stocks, market preset over the last 252 days, limit %.7g), %d runs:\n",
+                s.Analysis.Matrices.StockCount, static_cast<double>(s.Analysis.CorrelationLimit), runs);
+    std::printf("  analysis without series, charts and report  %s\n", Figures(analysis).c_str());
+    std::printf("  BuildTGroupSeries                           %s\n", Figures(tgroup).c_str());
+    std::printf("  PaintSeriesCharts TGroupSeries              %s\n", Figures(tgroupPaint).c_str());
+    std::printf("  BuildCategorySeries                         %s\n", Figures(category).c_str());
+    std::printf("  PaintSeriesCharts CategorySeries            %s\n", Figures(categoryPaint).c_str());
+    if (std::getenv("KORVALIN_BENCH_KEEP")) return;
+    std::filesystem::remove(pristine);
+    std::filesystem::remove_all(s.ResultsDir);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     int bitmaps = 300;
-    for (int i = 1; i + 1 < argc; ++i)
+    int runs = 5;
+    std::string history = "/tmp/korvalin-bench/History.mdb";
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--bitmaps") == 0) bitmaps = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--history") == 0) history = argv[i + 1];
+        if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    }
     const std::unique_ptr<QGuiApplication> app = StartChartPainting(argc, argv);
 
     bench::BenchUserInterface ui(false);
@@ -55,5 +143,6 @@ int main(int argc, char** argv) {
                 1000.0 * seconds / bitmaps, static_cast<double>(bytes) / bitmaps,
                 canvas.FontFamily().toStdString().c_str());
     if (!std::getenv("KORVALIN_BENCH_KEEP")) std::filesystem::remove_all(dir);
+    TimeWholeMarket(history, runs);
     return 0;
 }

@@ -1,7 +1,13 @@
 #include "charts/ChartSeries.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "analysis/AnalysisRequest.h"
@@ -27,11 +33,218 @@ constexpr int kChartPriceColumn = 1;
 constexpr int kChartVolumeColumn = 2;
 constexpr int kChartWorkColumns = 10;
 
-// Creates `table` with its layout and fills it from `select`, whose columns come in the
-// same order. Like SELECT ... INTO, it refuses a table that exists already. Writing the
-// layout out spares running the grouping twice (once to learn the column types).
-void CreateAndFill(db::Database& db, const std::string& table, std::span<const ColumnLayout> layout,
-                   const std::string& select) {
+// ---- The series in memory -------------------------------------------------------------
+//
+// The grouping statements visit their rows in a fixed order: the trend-group statement walks
+// Groups by rowid and, for each row, the stock's rows of Relative by DateNum; the category
+// statement walks Relative by rowid. Their means are sums in that order divided by the
+// count. The tables as the analysis writes them (each stock's rows of Relative one block,
+// its days rising; whole numbers as keys; one QualityNew row per stock) let one read of
+// Relative give the same sums; any other content is left to the statements.
+
+struct RelativeRow {
+    std::size_t day = 0;  // index into RelativeTable::days
+    double price = 0.0, volume = 0.0;
+    bool priceNull = false, volumeNull = false;
+};
+
+struct RelativeTable {
+    std::vector<std::int64_t> days;                                               // the distinct DateNums, ascending
+    std::vector<RelativeRow> rows;                                                // in rowid order
+    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> blocks;  // symbol: first row, end
+    std::vector<std::string> order;  // the symbols in the order of their blocks
+};
+
+bool IsNumber(db::StorageClass c) {
+    return c == db::StorageClass::Integer || c == db::StorageClass::Real;
+}
+
+// Relative, or nothing when its rows are not one block of rising days per stock.
+std::optional<RelativeTable> ReadRelative(db::Database& db) {
+    RelativeTable t;
+    std::vector<std::int64_t> rowDays;
+    db::Statement st = db.prepare("SELECT Symbol, DateNum, RelPrice, RelVolume FROM Relative ORDER BY rowid");
+    std::string current;
+    bool inBlock = false;
+    while (st.step()) {
+        const db::StorageClass symbolClass = st.columnStorageClass(0);
+        // A row without a symbol joins nothing.
+        if (symbolClass == db::StorageClass::Null) continue;
+        if (symbolClass != db::StorageClass::Text || st.columnStorageClass(1) != db::StorageClass::Integer)
+            return std::nullopt;
+        const db::StorageClass priceClass = st.columnStorageClass(2), volumeClass = st.columnStorageClass(3);
+        if ((!IsNumber(priceClass) && priceClass != db::StorageClass::Null) ||
+            (!IsNumber(volumeClass) && volumeClass != db::StorageClass::Null))
+            return std::nullopt;
+        const std::int64_t day = st.columnInt(1);
+        const std::string_view symbol = st.columnTextView(0);
+        if (!inBlock || symbol != current) {
+            if (inBlock) t.blocks[current].second = t.rows.size();
+            current.assign(symbol);
+            if (!t.blocks.emplace(current, std::pair{t.rows.size(), t.rows.size()}).second) return std::nullopt;
+            t.order.push_back(current);
+            inBlock = true;
+        } else if (day <= rowDays.back()) {
+            return std::nullopt;
+        }
+        RelativeRow row;
+        row.priceNull = priceClass == db::StorageClass::Null;
+        row.volumeNull = volumeClass == db::StorageClass::Null;
+        if (!row.priceNull) row.price = st.columnDouble(2);
+        if (!row.volumeNull) row.volume = st.columnDouble(3);
+        t.rows.push_back(row);
+        rowDays.push_back(day);
+    }
+    if (inBlock) t.blocks[current].second = t.rows.size();
+    t.days = rowDays;
+    std::sort(t.days.begin(), t.days.end());
+    t.days.erase(std::unique(t.days.begin(), t.days.end()), t.days.end());
+    for (std::size_t i = 0; i < t.rows.size(); ++i)
+        t.rows[i].day =
+            static_cast<std::size_t>(std::lower_bound(t.days.begin(), t.days.end(), rowDays[i]) - t.days.begin());
+    return t;
+}
+
+// The running mean of one list on one day, as Avg adds it up: values that are not null, in
+// visiting order; the row exists once any row was visited.
+struct MeanCell {
+    double price = 0.0, volume = 0.0;
+    std::int64_t prices = 0, volumes = 0, rows = 0;
+    void Add(const RelativeRow& r) {
+        ++rows;
+        if (!r.priceNull) {
+            price += r.price;
+            ++prices;
+        }
+        if (!r.volumeNull) {
+            volume += r.volume;
+            ++volumes;
+        }
+    }
+};
+
+void BindMean(db::Statement& st, int i, double sum, std::int64_t count) {
+    if (count > 0)
+        st.bind(i, sum / static_cast<double>(count));
+    else
+        st.bindNull(i);
+}
+
+// One list's cells over the days of Relative.
+using MeanGrid = std::vector<MeanCell>;
+
+// A whole-number key column read as such, or nothing for a null (which joins nothing); a
+// key of any other kind leaves the series to the statement.
+enum class KeyRead { Value, Null, Other };
+KeyRead ReadIntegerKey(const db::Statement& st, int i, std::int64_t& out) {
+    switch (st.columnStorageClass(i)) {
+        case db::StorageClass::Integer:
+            out = st.columnInt(i);
+            return KeyRead::Value;
+        case db::StorageClass::Null:
+            return KeyRead::Null;
+        default:
+            return KeyRead::Other;
+    }
+}
+
+// A row of a series table as the in-memory build computes it.
+struct SeriesRow {
+    std::int64_t key = 0;  // GroupNum or Q23
+    std::string name;      // ChartName or CategoryName
+    std::int64_t day = 0;
+    MeanCell mean;
+};
+
+// The rows of TGroupSeries in memory, or nothing when the tables are not as the analysis
+// writes them.
+std::optional<std::vector<SeriesRow>> TGroupSeriesInMemory(db::Database& db) {
+    const std::optional<RelativeTable> relative = ReadRelative(db);
+    if (!relative) return std::nullopt;
+    std::unordered_map<std::int64_t, std::string> symbolOf;  // SymbolNum: Symbol
+    {
+        db::Statement st = db.prepare("SELECT SymbolNum, Symbol FROM QualityNew");
+        while (st.step()) {
+            std::int64_t num = 0;
+            const KeyRead key = ReadIntegerKey(st, 0, num);
+            if (key == KeyRead::Other) return std::nullopt;
+            const db::StorageClass symbolClass = st.columnStorageClass(1);
+            if (symbolClass != db::StorageClass::Text && symbolClass != db::StorageClass::Null) return std::nullopt;
+            // A row without a number or a symbol joins nothing.
+            if (key == KeyRead::Null || symbolClass == db::StorageClass::Null) continue;
+            // A second row of one number would add the rows of two stocks to its groups.
+            if (!symbolOf.emplace(num, st.columnText(1)).second) return std::nullopt;
+        }
+    }
+    const std::size_t dayCount = relative->days.size();
+    std::map<std::int64_t, MeanGrid> groups;
+    db::Statement st = db.prepare("SELECT Stock, GroupNum FROM Groups ORDER BY rowid");
+    while (st.step()) {
+        std::int64_t stock = 0, group = 0;
+        const KeyRead stockKey = ReadIntegerKey(st, 0, stock), groupKey = ReadIntegerKey(st, 1, group);
+        if (stockKey == KeyRead::Other || groupKey == KeyRead::Other || groupKey == KeyRead::Null) return std::nullopt;
+        if (stockKey == KeyRead::Null) continue;
+        const auto symbol = symbolOf.find(stock);
+        if (symbol == symbolOf.end()) continue;
+        const auto block = relative->blocks.find(symbol->second);
+        if (block == relative->blocks.end()) continue;
+        MeanGrid& grid = groups[group];
+        if (grid.empty()) grid.resize(dayCount);
+        for (std::size_t r = block->second.first; r < block->second.second; ++r)
+            grid[relative->rows[r].day].Add(relative->rows[r]);
+    }
+    std::vector<SeriesRow> out;
+    for (const auto& [group, grid] : groups) {
+        const std::string name = GroupNameOf(static_cast<long>(group));
+        for (std::size_t d = 0; d < dayCount; ++d)
+            if (grid[d].rows > 0) out.push_back({group, name, relative->days[d], grid[d]});
+    }
+    return out;
+}
+
+// The rows of CategorySeries in memory, or nothing when the tables are not as the analysis
+// writes them. Rows of one Q23 and day come in CategoryName order.
+std::optional<std::vector<SeriesRow>> CategorySeriesInMemory(db::Database& db) {
+    const std::optional<RelativeTable> relative = ReadRelative(db);
+    if (!relative) return std::nullopt;
+    using Category = std::pair<std::int64_t, std::string>;  // Q23, CategoryName
+    std::unordered_map<std::string, Category> categoryOf;   // Symbol: its category
+    {
+        db::Statement st = db.prepare("SELECT Symbol, Q23, CategoryName FROM QualityNew");
+        while (st.step()) {
+            const db::StorageClass symbolClass = st.columnStorageClass(0);
+            if (symbolClass == db::StorageClass::Null) continue;
+            std::int64_t q23 = 0;
+            if (symbolClass != db::StorageClass::Text || ReadIntegerKey(st, 1, q23) != KeyRead::Value ||
+                st.columnStorageClass(2) != db::StorageClass::Text)
+                return std::nullopt;
+            if (!categoryOf.emplace(st.columnText(0), Category{q23, st.columnText(2)}).second) return std::nullopt;
+        }
+    }
+    const std::size_t dayCount = relative->days.size();
+    std::map<Category, MeanGrid> categories;
+    for (const std::string& symbol : relative->order) {
+        const auto category = categoryOf.find(symbol);
+        if (category == categoryOf.end()) continue;
+        MeanGrid& grid = categories[category->second];
+        if (grid.empty()) grid.resize(dayCount);
+        const auto [first, end] = relative->blocks.at(symbol);
+        for (std::size_t r = first; r < end; ++r) grid[relative->rows[r].day].Add(relative->rows[r]);
+    }
+    std::vector<SeriesRow> out;
+    for (auto q = categories.begin(); q != categories.end();) {
+        auto qEnd = q;
+        while (qEnd != categories.end() && qEnd->first.first == q->first.first) ++qEnd;
+        for (std::size_t d = 0; d < dayCount; ++d)
+            for (auto c = q; c != qEnd; ++c)
+                if (c->second[d].rows > 0)
+                    out.push_back({c->first.first, c->first.second, relative->days[d], c->second[d]});
+        q = qEnd;
+    }
+    return out;
+}
+
+void CreateTable(db::Database& db, const std::string& table, std::span<const ColumnLayout> layout) {
     if (db.tableExists(table)) throw DbError(db::ErrTableExists, "Table '" + table + "' already exists.");
     std::string columns;
     for (const ColumnLayout& c : layout) {
@@ -39,6 +252,14 @@ void CreateAndFill(db::Database& db, const std::string& table, std::span<const C
         columns += db::QuoteName(c.name) + " " + std::string(c.declaredType);
     }
     db.execute("CREATE TABLE " + db::QuoteName(table) + " (" + columns + ")");
+}
+
+// Creates `table` with its layout and fills it from `select`, whose columns come in the
+// same order. Like SELECT ... INTO, it refuses a table that exists already. Writing the
+// layout out spares running the grouping twice (once to learn the column types).
+void CreateAndFill(db::Database& db, const std::string& table, std::span<const ColumnLayout> layout,
+                   const std::string& select) {
+    CreateTable(db, table, layout);
     db.execute("INSERT INTO " + db::QuoteName(table) + " " + select);
 }
 
@@ -55,26 +276,42 @@ float ChartValue(const db::Value& v, const char* what) {
 
 void BuildTGroupSeries(Session& s) { BuildTGroupSeries(s, CaptureAnalysisRequest(s)); }
 
-void BuildTGroupSeries(Session& s, const AnalysisRequest& run) {
+void BuildTGroupSeries(Session& s, const AnalysisRequest& run, SeriesBuild how) {
     ProgressBegin(s, kTGroupSeriesSteps);
     s.ErrorPosition = kTGroupSeriesPosition;
     db::Database db = db::Database::Open(run.ResultsDbPath, {.journal = false});
     ProgressStep(s);
-    // The ChartName column comes last, added after the grouping as its own step.
-    CreateAndFill(db, kTGroupSeriesTable, std::span(kTGroupSeriesLayout).first(kTGroupSeriesLayout.size() - 1),
-                  kTGroupSeriesSelect);
+    // The ChartName column comes last, added after the grouping as its own step. In memory
+    // the rows are written whole once it is there: the table's text and rows are the same.
+    const auto grouped = std::span(kTGroupSeriesLayout).first(kTGroupSeriesLayout.size() - 1);
+    CreateTable(db, kTGroupSeriesTable, grouped);
+    const std::optional<std::vector<SeriesRow>> rows =
+        how == SeriesBuild::InMemory ? TGroupSeriesInMemory(db) : std::nullopt;
+    if (!rows) db.execute("INSERT INTO " + db::QuoteName(kTGroupSeriesTable) + " " + kTGroupSeriesSelect);
     ProgressStep(s);
     db.execute(kTGroupSeriesAddName);
     ProgressStep(s);
-    std::vector<long> groups;
-    for (db::Result r = db.query("SELECT DISTINCT GroupNum FROM TGroupSeries WHERE GroupNum IS NOT NULL; "); !r.eof();
-         r.moveNext())
-        groups.push_back(static_cast<long>(r.field(0).asDouble()));
-    db::Statement name = db.prepare("UPDATE TGroupSeries SET ChartName = ? WHERE GroupNum = ?");
-    for (const long group : groups) {
-        name.bind(1, std::string_view(GroupNameOf(group)));
-        name.bind(2, static_cast<std::int64_t>(group));
-        name.run();
+    if (rows) {
+        db::Statement insert = db.prepare("INSERT INTO TGroupSeries VALUES (?, ?, ?, ?, ?)");
+        for (const SeriesRow& r : *rows) {
+            insert.bind(1, r.key);
+            insert.bind(2, r.day);
+            BindMean(insert, 3, r.mean.price, r.mean.prices);
+            BindMean(insert, 4, r.mean.volume, r.mean.volumes);
+            insert.bind(5, std::string_view(r.name));
+            insert.run();
+        }
+    } else {
+        std::vector<long> groups;
+        for (db::Result r = db.query("SELECT DISTINCT GroupNum FROM TGroupSeries WHERE GroupNum IS NOT NULL; ");
+             !r.eof(); r.moveNext())
+            groups.push_back(static_cast<long>(r.field(0).asDouble()));
+        db::Statement name = db.prepare("UPDATE TGroupSeries SET ChartName = ? WHERE GroupNum = ?");
+        for (const long group : groups) {
+            name.bind(1, std::string_view(GroupNameOf(group)));
+            name.bind(2, static_cast<std::int64_t>(group));
+            name.run();
+        }
     }
     ProgressStep(s);
     CreateAndFill(db, kGroupItemsCountTable, kGroupItemsCountLayout, kGroupItemsCountSelect);
@@ -86,12 +323,27 @@ void BuildTGroupSeries(Session& s, const AnalysisRequest& run) {
 
 void BuildCategorySeries(Session& s) { BuildCategorySeries(s, CaptureAnalysisRequest(s)); }
 
-void BuildCategorySeries(Session& s, const AnalysisRequest& run) {
+void BuildCategorySeries(Session& s, const AnalysisRequest& run, SeriesBuild how) {
     ProgressBegin(s, kCategorySeriesSteps);
     ProgressStep(s);
     s.ErrorPosition = kCategorySeriesPosition;
     db::Database db = db::Database::Open(run.ResultsDbPath, {.journal = false});
-    CreateAndFill(db, kCategorySeriesTable, kCategorySeriesLayout, kCategorySeriesSelect);
+    CreateTable(db, kCategorySeriesTable, kCategorySeriesLayout);
+    const std::optional<std::vector<SeriesRow>> rows =
+        how == SeriesBuild::InMemory ? CategorySeriesInMemory(db) : std::nullopt;
+    if (rows) {
+        db::Statement insert = db.prepare("INSERT INTO CategorySeries VALUES (?, ?, ?, ?, ?)");
+        for (const SeriesRow& r : *rows) {
+            insert.bind(1, r.key);
+            insert.bind(2, std::string_view(r.name));
+            insert.bind(3, r.day);
+            BindMean(insert, 4, r.mean.price, r.mean.prices);
+            BindMean(insert, 5, r.mean.volume, r.mean.volumes);
+            insert.run();
+        }
+    } else {
+        db.execute("INSERT INTO " + db::QuoteName(kCategorySeriesTable) + " " + kCategorySeriesSelect);
+    }
     db.close();
     ProgressEnd(s);
 }

@@ -8,15 +8,22 @@ namespace korvalin {
 struct AnalysisRequest;
 struct Session;
 
+// How a series table is computed. InMemory reads Relative once and adds the values up in
+// the order the grouping statement visits them (the same doubles); when the tables are not
+// as the analysis writes them (a stock's rows of Relative not one block of rising days, keys
+// that are not whole numbers, a stock twice in QualityNew) it runs the statement instead.
+// Statement always runs the grouping statement.
+enum class SeriesBuild { InMemory, Statement };
+
 // Creates TGroupSeries (one row per group and day: the means of RelPrice and RelVolume of
 // Relative over the group's stocks, with the group's ChartName) and GroupItemsCount (the
 // Groups rows per GroupNum and GroupItemCount) in Results.mdb. ErrorPosition 2.
-void BuildTGroupSeries(Session& s, const AnalysisRequest& run);
+void BuildTGroupSeries(Session& s, const AnalysisRequest& run, SeriesBuild how = SeriesBuild::InMemory);
 void BuildTGroupSeries(Session& s);  // the session's current run
 
 // Creates CategorySeries: one row per money-volume category (Q23, CategoryName) and day
 // with the means over every stock of QualityNew in it. ErrorPosition 3.
-void BuildCategorySeries(Session& s, const AnalysisRequest& run);
+void BuildCategorySeries(Session& s, const AnalysisRequest& run, SeriesBuild how = SeriesBuild::InMemory);
 void BuildCategorySeries(Session& s);  // the session's current run
 
 // Paints one bitmap per key value of the chart series table `tableName` (names of the
