@@ -6,7 +6,9 @@
 // A new results table goes here: its name, its columns (a constant per column the code
 // refers to) and its CREATE text or the declared types of the columns it adds, in the
 // section of the step that writes it.
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace korvalin::results {
 
@@ -119,6 +121,28 @@ inline constexpr const char* kChartNameType = "TEXT";
 // CREATE text of a series table without its key column; `name` is an SQL identifier.
 std::string CreateSerieSql(const std::string& name);
 
-// The trend group and category series tables (TGroupSeries, CategorySeries) go here.
+// A column of a table laid out in code: its name and declared type.
+struct ColumnLayout {
+    std::string_view name;
+    std::string_view declaredType;
+};
+
+// The trend group and category series, and the group sizes beside them.
+inline constexpr const char* kTGroupSeries = "TGroupSeries";
+inline constexpr const char* kCategorySeries = "CategorySeries";
+inline constexpr const char* kGroupItemsCount = "GroupItemsCount";
+
+inline constexpr std::array<ColumnLayout, 5> kTGroupSeriesLayout = {{{"GroupNum", "INTEGER"},
+                                                                     {kDateNum, "INTEGER"},
+                                                                     {kAvgRelPrice, "DOUBLE"},
+                                                                     {kAvgRelVolume, "DOUBLE"},
+                                                                     {kChartName, kChartNameType}}};
+inline constexpr std::array<ColumnLayout, 5> kCategorySeriesLayout = {{{"Q23", "SINGLE"},
+                                                                       {kCategoryName, "TEXT"},
+                                                                       {kDateNum, "INTEGER"},
+                                                                       {kAvgRelPrice, "DOUBLE"},
+                                                                       {kAvgRelVolume, "DOUBLE"}}};
+inline constexpr std::array<ColumnLayout, 3> kGroupItemsCountLayout = {
+    {{"GroupNum", "INTEGER"}, {"GroupItemCount", "INTEGER"}, {"ItemCount", "INTEGER"}}};
 
 }  // namespace korvalin::results

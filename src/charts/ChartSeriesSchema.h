@@ -1,40 +1,28 @@
 #pragma once
-// The chart series tables of Results.mdb and GroupItemsCount: names, columns in order with
-// their declared types, and the statements that build them. A chart series table has a
+// The statements that build the chart series tables of Results.mdb and GroupItemsCount
+// (their names and layouts are in the results schema). A chart series table has a
 // text key naming the list, DateNum, AvgRelPrice and AvgRelVolume; one bitmap per key.
-#include <array>
-#include <string_view>
+#include "analysis/ResultsSchema.h"
 
 namespace korvalin {
 
-struct ColumnLayout {
-    std::string_view name;
-    std::string_view declaredType;
-};
+// The names and layouts live with every other results table; the charts' own names for them.
+using results::ColumnLayout;
 
-inline constexpr const char* kTGroupSeriesTable = "TGroupSeries";
-inline constexpr const char* kCategorySeriesTable = "CategorySeries";
-inline constexpr const char* kGroupItemsCountTable = "GroupItemsCount";
+inline constexpr const char* kTGroupSeriesTable = results::kTGroupSeries;
+inline constexpr const char* kCategorySeriesTable = results::kCategorySeries;
+inline constexpr const char* kGroupItemsCountTable = results::kGroupItemsCount;
 
 // Key columns of the walks that paint the charts (the portfolio series key on ChartName too).
-inline constexpr const char* kChartNameColumn = "ChartName";
-inline constexpr const char* kCategoryNameColumn = "CategoryName";
-inline constexpr const char* kDateNumColumn = "DateNum";
-inline constexpr const char* kAvgRelPriceColumn = "AvgRelPrice";
-inline constexpr const char* kAvgRelVolumeColumn = "AvgRelVolume";
+inline constexpr const char* kChartNameColumn = results::kChartName;
+inline constexpr const char* kCategoryNameColumn = results::kCategoryName;
+inline constexpr const char* kDateNumColumn = results::kDateNum;
+inline constexpr const char* kAvgRelPriceColumn = results::kAvgRelPrice;
+inline constexpr const char* kAvgRelVolumeColumn = results::kAvgRelVolume;
 
-inline constexpr std::array<ColumnLayout, 5> kTGroupSeriesLayout = {{{"GroupNum", "INTEGER"},
-                                                                     {"DateNum", "INTEGER"},
-                                                                     {"AvgRelPrice", "DOUBLE"},
-                                                                     {"AvgRelVolume", "DOUBLE"},
-                                                                     {"ChartName", "TEXT"}}};
-inline constexpr std::array<ColumnLayout, 5> kCategorySeriesLayout = {{{"Q23", "SINGLE"},
-                                                                       {"CategoryName", "TEXT"},
-                                                                       {"DateNum", "INTEGER"},
-                                                                       {"AvgRelPrice", "DOUBLE"},
-                                                                       {"AvgRelVolume", "DOUBLE"}}};
-inline constexpr std::array<ColumnLayout, 3> kGroupItemsCountLayout = {
-    {{"GroupNum", "INTEGER"}, {"GroupItemCount", "INTEGER"}, {"ItemCount", "INTEGER"}}};
+using results::kCategorySeriesLayout;
+using results::kGroupItemsCountLayout;
+using results::kTGroupSeriesLayout;
 
 // Every stock adds its rows of Relative to each of its groups (two or three).
 inline constexpr const char* kTGroupSeriesSelect =
