@@ -16,10 +16,14 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "analysis/AnalysisRequest.h"
 #include "analysis/AnalyzeMarket.h"
+#include "analysis/ResultsSchema.h"
 #include "charts/ChartRenderer.h"
 #include "charts/ChartSeries.h"
 #include "charts/ChartSeriesSchema.h"
+#include "db/Database.h"
+#include "report/ResultsReport.h"
 #include "setup/Calendar.h"
 #include "setup/ProcessingParameters.h"
 #include "setup/WorkingMatrices.h"
@@ -70,26 +74,52 @@ void TimeWholeMarket(const std::string& history, int runs) {
     const std::string pristine = s.DataDir + "Results-charts-pristine.mdb";
     std::filesystem::copy_file(s.ResultsDbPath, pristine, std::filesystem::copy_options::overwrite_existing);
 
-    std::vector<double> tgroup, tgroupPaint, category, categoryPaint;
+    // The run's own chart and report steps again, each on a copy of its results with the
+    // tables they build dropped, so that their share of the run shows.
+    std::vector<double> tgroup, tgroupPaint, category, categoryPaint, portfolioPaint, report, extras;
     auto timed = [](std::vector<double>& into, const std::function<void()>& step) {
         const auto start = bench::Clock::now();
         step();
-        into.push_back(bench::Seconds(start));
+        const double seconds = bench::Seconds(start);
+        into.push_back(seconds);
+        return seconds;
     };
+    const AnalysisRequest request = CaptureAnalysisRequest(s);
     for (int run = 0; run < runs; ++run) {
         std::filesystem::copy_file(pristine, s.ResultsDbPath, std::filesystem::copy_options::overwrite_existing);
-        timed(tgroup, [&] { BuildTGroupSeries(s); });
-        timed(tgroupPaint, [&] { PaintSeriesCharts(s, "TgroupSeries", kChartNameColumn); });
-        timed(category, [&] { BuildCategorySeries(s); });
-        timed(categoryPaint, [&] { PaintSeriesCharts(s, "CategorySeries", kCategoryNameColumn); });
+        {
+            db::Database db = db::Database::Open(s.ResultsDbPath, {.journal = false});
+            for (const char* table : {kTGroupSeriesTable, kGroupItemsCountTable, kCategorySeriesTable})
+                db.execute(std::string("DROP TABLE ") + table);
+            db.close();
+        }
+        double sum = 0;
+        sum += timed(tgroup, [&] { BuildTGroupSeries(s, request); });
+        sum += timed(tgroupPaint, [&] { PaintSeriesCharts(s, request, kTGroupSeriesTable, kChartNameColumn); });
+        sum += timed(category, [&] { BuildCategorySeries(s, request); });
+        sum += timed(categoryPaint, [&] { PaintSeriesCharts(s, request, kCategorySeriesTable, kCategoryNameColumn); });
+        sum += timed(portfolioPaint, [&] {
+            for (const char* n : {"1", "2", "3"})
+                PaintSeriesCharts(s, request, results::PortfolioSerieTable(n), kChartNameColumn);
+        });
+        sum += timed(report, [&] { WriteResultsReport(s, request); });
+        extras.push_back(sum);
     }
+    long bitmaps = 0;
+    for (const auto& e : std::filesystem::directory_iterator(s.ResultsDir))
+        if (e.path().extension() == ".bmp") ++bitmaps;
+    const double whole = Median(analysis), added = Median(extras);
     std::printf("whole market (%d stocks, market preset over the last 252 days, limit %.7g), %d runs:\n",
                 s.Analysis.Matrices.StockCount, static_cast<double>(s.Analysis.CorrelationLimit), runs);
-    std::printf("  analysis without series, charts and report  %s\n", Figures(analysis).c_str());
+    std::printf("  whole analysis with series, charts, report  %s\n", Figures(analysis).c_str());
     std::printf("  BuildTGroupSeries                           %s\n", Figures(tgroup).c_str());
     std::printf("  PaintSeriesCharts TGroupSeries              %s\n", Figures(tgroupPaint).c_str());
     std::printf("  BuildCategorySeries                         %s\n", Figures(category).c_str());
     std::printf("  PaintSeriesCharts CategorySeries            %s\n", Figures(categoryPaint).c_str());
+    std::printf("  PaintSeriesCharts Portfolio1..3Serie        %s\n", Figures(portfolioPaint).c_str());
+    std::printf("  WriteResultsReport                          %s\n", Figures(report).c_str());
+    std::printf("  %ld bitmaps; series, charts and report %.3f s of %.3f s: %.2f times the analysis without them\n",
+                bitmaps, added, whole, whole / std::max(whole - added, 1e-9));
     if (std::getenv("KORVALIN_BENCH_KEEP")) return;
     std::filesystem::remove(pristine);
     std::filesystem::remove_all(s.ResultsDir);
