@@ -82,9 +82,9 @@ GroupProfits VerificationFixture::AnalyzeAlone(const VerificationIteration& it, 
     p[0] = ReadFirstResultValue(alone, alone.ResultsDir, "Results.mdb", "CategoryAnalysis", "CategoryName",
                                 "PortfoProfit");
     for (int k = 1; k <= 3; ++k)
-        p[static_cast<size_t>(k)] = ReadFirstResultValue(alone, alone.ResultsDir, "Results.mdb",
-                                                         "Portfolio" + std::to_string(k) + "analysis", "GroupName",
-                                                         "PortfoProfit");
+        p[static_cast<size_t>(k)] =
+            ReadFirstResultValue(alone, alone.ResultsDir, "Results.mdb", "Portfolio" + std::to_string(k) + "analysis",
+                                 "GroupName", "PortfoProfit");
     return p;
 }
 

@@ -226,7 +226,8 @@ TEST(VerifyPortfolioPicking, HundredDaysStepTwentyFive) {
         const VerificationIteration it = IterationWindow(1, 100, 25, i);
         const GroupProfits alone = f.AnalyzeAlone(it, "ALONE" + std::to_string(i));
         std::string expected = " " + std::to_string(i) + ", " + dates[static_cast<size_t>(it.lastAnalyzed)] + ", " +
-                               dates[static_cast<size_t>(it.lastDisplayed)] + ",  " + std::to_string(steps[i - 1]) + ", ";
+                               dates[static_cast<size_t>(it.lastDisplayed)] + ",  " + std::to_string(steps[i - 1]) +
+                               ", ";
         for (size_t k = 0; k < 4; ++k) {
             expected += FormatFixed(alone[k], 2, rs) + ", ";
             compounded[k] = CompoundProfit(compounded[k], alone[k]);
@@ -247,10 +248,10 @@ TEST(VerifyPortfolioPicking, HundredDaysStepTwentyFive) {
     EXPECT_EQ(report.periodTitle, "Trading period from  " + dates[40] + "  to  " + dates[100]);
     EXPECT_FALSE(fs::exists(s.DataDir + "PSiteration04"));
 
-    EXPECT_EQ(f.ui.captions, (std::vector<std::string>{caption + "    Portfolio picking strategy verification:  1 / 3",
-                                                       caption + "    Portfolio picking strategy verification:  2 / 3",
-                                                       caption + "    Portfolio picking strategy verification:  3 / 3",
-                                                       caption}));
+    EXPECT_EQ(f.ui.captions,
+              (std::vector<std::string>{caption + "    Portfolio picking strategy verification:  1 / 3",
+                                        caption + "    Portfolio picking strategy verification:  2 / 3",
+                                        caption + "    Portfolio picking strategy verification:  3 / 3", caption}));
     // What was in force before is back; History.mdb is only read.
     EXPECT_EQ(s.ResultsDir, resultsDirBefore);
     EXPECT_EQ(s.ResultsDbPath, dbBefore);
@@ -287,9 +288,9 @@ TEST(VerifyPortfolioPicking, ShortestHistoryAndRepeatedRunReplacesTheFile) {
 TEST(VerifyPortfolioPicking, RefusalsWriteNothing) {
     VerificationFixture f(100, 3);
     const std::pair<std::optional<std::string>, VerificationReport::End> cases[] = {
-        {"0", VerificationReport::End::WrongChoice},    {"-3", VerificationReport::End::WrongChoice},
-        {"2.5", VerificationReport::End::WrongChoice},  {"text", VerificationReport::End::WrongChoice},
-        {"61", VerificationReport::End::WrongChoice},   {"", VerificationReport::End::Cancelled},
+        {"0", VerificationReport::End::WrongChoice},        {"-3", VerificationReport::End::WrongChoice},
+        {"2.5", VerificationReport::End::WrongChoice},      {"text", VerificationReport::End::WrongChoice},
+        {"61", VerificationReport::End::WrongChoice},       {"", VerificationReport::End::Cancelled},
         {std::nullopt, VerificationReport::End::Cancelled},
     };
     for (const auto& [entry, end] : cases) {
