@@ -268,6 +268,7 @@ VerificationReport VerifyPortfolioPicking(Session& s, const VerificationOptions&
         file.flush();
         report.lines.push_back(line);
         if (options.lineWritten) options.lineWritten(line);
+        phase(it, VerificationOptions::Phase::Read);
         for (size_t k = 0; k < profits.size(); ++k)
             report.compounded[k] = CompoundProfit(report.compounded[k], profits[k]);
         // The iteration folders keep their charts and report, never a results database.

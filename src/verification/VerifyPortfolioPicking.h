@@ -87,9 +87,9 @@ struct VerificationOptions {
     std::string keptCaption;
     // Called with each iteration line once it is in the file.
     std::function<void(const std::string&)> lineWritten;
-    // Called when an iteration starts, once its analysis has run, and once its Results.mdb
-    // is deleted (for the benchmark's timing).
-    enum class Phase { Starting, Analyzed, Removed };
+    // Called when an iteration starts, once its analysis has run, once its line is written
+    // and once its Results.mdb is deleted (for the benchmark's timing).
+    enum class Phase { Starting, Analyzed, Read, Removed };
     std::function<void(const VerificationIteration&, Phase)> phase;
 };
 
