@@ -1,7 +1,28 @@
+#include "commands/VerificationCommands.h"
+#include "gui/Form12.h"
+#include "gui/Form5.h"
 #include "gui/MenuActions.h"
+#include "shell/MainMenu.h"
+#include "shell/Session.h"
 
 namespace korvalin::gui {
 
-void VerifyPortfolioPickingAction(MenuContext& ctx) { CommandNotAvailable(ctx); }
+// Runs the verification as a long operation (the input box included), shows the chart of
+// the compounded profits and closes with its message in every case but a fatal end.
+void VerifyPortfolioPickingAction(MenuContext& ctx) {
+    Session& s = ctx.session;
+    VerificationOptions options;
+    options.keptCaption = ctx.menu.windowTitle().toStdString();
+    commands::VerificationRun run;
+    if (!ctx.menu.RunLongOperation([&] { run = commands::VerifyPortfolioPicking(s, options); }, &run)) return;
+    if (run.ended()) return;  // the program ends
+    if (ctx.menu.Conclude(run, true)) {
+        const GroupProfits& c = run.compounded;
+        ShowVerificationChart(ctx.menu, run.periodTitle, c[0], c[1], c[2], c[3]);
+    } else if (!run.message.empty()) {
+        s.ui.MessageBox(run.message, kAppTitle);
+    }
+    s.ui.MessageBox(kVerificationDoneText, kAppTitle);
+}
 
 }  // namespace korvalin::gui
