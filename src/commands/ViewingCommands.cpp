@@ -6,7 +6,9 @@
 namespace korvalin::commands {
 
 namespace {
-Outcome FromStart(const BrowserStart& start) { return start.started ? Outcome{} : Refused(start.warning); }
+Outcome FromStart(const BrowserStart& start) {
+    return start.started ? Outcome{} : Refused(start.warning);
+}
 }  // namespace
 
 Outcome ViewResults(Session& s, const ViewingRequest& request) {
@@ -14,6 +16,8 @@ Outcome ViewResults(Session& s, const ViewingRequest& request) {
     return FromStart(ShowResults(s, request.defaultBrowser));
 }
 
-Outcome OpenHelp(Session& s, const ViewingRequest& request) { return FromStart(ShowHelp(s, request.defaultBrowser)); }
+Outcome OpenHelp(Session& s, const ViewingRequest& request) {
+    return FromStart(ShowHelp(s, request.defaultBrowser));
+}
 
 }  // namespace korvalin::commands

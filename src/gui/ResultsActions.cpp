@@ -5,8 +5,12 @@
 namespace korvalin::gui {
 
 // The report opens in the browser; the main menu stays usable while the browser runs.
-void ViewResultsAction(MenuContext& ctx) { ctx.menu.Conclude(commands::ViewResults(ctx.session)); }
+void ViewResultsAction(MenuContext& ctx) {
+    ctx.menu.Conclude(commands::ViewResults(ctx.session));
+}
 
-void HelpAction(MenuContext& ctx) { ctx.menu.Conclude(commands::OpenHelp(ctx.session)); }
+void HelpAction(MenuContext& ctx) {
+    ctx.menu.Conclude(commands::OpenHelp(ctx.session));
+}
 
 }  // namespace korvalin::gui

@@ -4,7 +4,6 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-
 #include <filesystem>
 
 #include "shell/MainMenu.h"
@@ -31,7 +30,9 @@ std::string AbsolutePath(const std::string& path) {
     return ec ? path : absolute.lexically_normal().string();
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The text the settings file gets for a path, so that its first field reads the path back.
 std::string SettingsLine(const std::string& path) {
@@ -58,7 +59,9 @@ std::string DefaultBrowserLocation() {
     return QStandardPaths::findExecutable(QString::fromLatin1(kDefaultBrowserName)).toStdString();
 }
 
-std::string SettingsFilePath(const Session& s) { return SessionFilesDir(s.AppDir) + kSettingsFileName; }
+std::string SettingsFilePath(const Session& s) {
+    return SessionFilesDir(s.AppDir) + kSettingsFileName;
+}
 
 std::string SettingsFirstField(std::string_view bytes) {
     const std::string_view line = bytes.substr(0, bytes.find_first_of("\r\n"));

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <chrono>
@@ -43,8 +42,9 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 // A program that writes its argument count, each argument in brackets and its working
 // folder to `record` (renamed into place, so that a reader never sees half of it).
 std::string WriteFakeBrowser(const test::TempDir& dir, const std::string& name, const std::string& record) {
-    const std::string path = dir.write(name, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"[$a]\"; done; pwd; } > '" +
-                                                 record + ".part' && mv '" + record + ".part' '" + record + "'\n");
+    const std::string path = dir.write(
+        name, "#!/bin/sh\nPATH=/usr/bin:/bin\n{ echo \"$#\"; for a in \"$@\"; do echo \"[$a]\"; done; pwd; } > '" +
+                  record + ".part' && mv '" + record + ".part' '" + record + "'\n");
     ::chmod(path.c_str(), 0755);
     return path;
 }
@@ -84,7 +84,9 @@ struct Viewing {
     }
     void WriteReport() const { WriteFile(session.ReportPath, "<html></html>\r\n"); }
     std::string Settings() const { return session.AppDir + kSettingsFileName; }
-    std::string Browser(const std::string& name) const { return WriteFakeBrowser(dir, name, dir.file(name + ".record")); }
+    std::string Browser(const std::string& name) const {
+        return WriteFakeBrowser(dir, name, dir.file(name + ".record"));
+    }
 
     test::TempDir dir;
     Session session;
@@ -128,9 +130,9 @@ TEST(ShowResults, FindsTheBrowserInTheSpecifiedOrder) {
 
         const commands::Outcome outcome = commands::ViewResults(v.session, {defaultBrowser});
 
-        const std::string expected = std::string(c.expectedBrowser) == "default" ? defaultBrowser
+        const std::string expected = std::string(c.expectedBrowser) == "default"  ? defaultBrowser
                                      : std::string(c.expectedBrowser) == "second" ? second
-                                                                                   : std::string();
+                                                                                  : std::string();
         EXPECT_EQ(v.session.BrowserPath, expected);
         if (expected.empty()) {
             EXPECT_TRUE(outcome.refused());
@@ -153,8 +155,10 @@ TEST(ShowResults, FindsTheBrowserInTheSpecifiedOrder) {
             EXPECT_TRUE(ui.messages.empty());
             EXPECT_TRUE(ui.fileDialogs.empty());
         }
-        if (c.settingsAfter) EXPECT_EQ(test::ReadAll(v.Settings()), expand(c.settingsAfter));
-        else EXPECT_FALSE(fs::exists(v.Settings()));
+        if (c.settingsAfter)
+            EXPECT_EQ(test::ReadAll(v.Settings()), expand(c.settingsAfter));
+        else
+            EXPECT_FALSE(fs::exists(v.Settings()));
     }
 }
 
@@ -267,8 +271,10 @@ TEST(SettingsFile, GoesToTheUserDataFolderWhenTheProgramFolderIsNotWritable) {
     v.session.AppDir = v.dir.file("gone") + "/";  // no folder there, so none to write into
     v.session.BrowserPath = "/usr/bin/firefox";
     SaveBrowserPath(v.session);
-    if (oldXdg) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+    if (oldXdg)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(test::ReadAll(dataHome + "/Korvalin/Torvane.ini"), "/usr/bin/firefox\r\n");
 }
 
