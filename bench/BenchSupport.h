@@ -77,6 +77,7 @@ public:
     void SetProgress(float) override {}
     void SetBusy(bool) override {}
     void ProcessEvents() override {}
+    bool StartDetached(const std::string&, const std::vector<std::string>&, const std::string&) override { return false; }
     const std::string& last() const { return last_; }
 
 private:

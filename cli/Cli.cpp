@@ -40,6 +40,9 @@ constexpr const char* kUsage =
     "  verify PATH [--step N]\n"
     "                      verify the portfolio picking over moving windows of N days\n"
     "                      (PortfolioStrategiesN.csv, PSiteration folders)\n"
+    "  view PATH [--browser PROGRAM]\n"
+    "                      open the results report in the internet browser\n"
+    "  help [--open]       this text, or the help page in the internet browser\n"
     "\n"
     "Options:\n"
     "  --locale NAME       regional settings for numbers and dates (default: the system's)\n"
@@ -140,7 +143,7 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, con
     std::string localeName;
     const int haveLocale = TakeOption(err, "korvalin-cli", args, "--locale", localeName);
     if (haveLocale < 0) return kExitRefused;
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || (args[0] == "help" && args.size() == 1)) {
         (args.empty() ? err : out) << kUsage;
         return args.empty() ? kExitRefused : kExitDone;
     }
@@ -164,6 +167,7 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, con
     const std::vector<std::pair<std::string, Handler>> handlers = {
         {"import", RunImportCommand},   {"demo", RunDemoCommand},     {"splits", RunSplitsCommand},
         {"analyze", RunAnalyzeCommand}, {"verify", RunVerifyCommand},
+        {"view", RunViewCommand},       {"help", RunHelpCommand},
     };
     Handler handler = nullptr;
     for (const auto& [name, h] : handlers)

@@ -30,6 +30,8 @@ int RunDemoCommand(CliContext& ctx);
 int RunSplitsCommand(CliContext& ctx);
 int RunAnalyzeCommand(CliContext& ctx);
 int RunVerifyCommand(CliContext& ctx);
+int RunViewCommand(CliContext& ctx);
+int RunHelpCommand(CliContext& ctx);  // help --open
 
 // Shows a command's outcome that was not done: a refusal's warning, a fatal end's report.
 // Returns the exit status of the outcome.

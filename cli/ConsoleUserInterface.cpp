@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "viewing/ResultsViewing.h"
+
 namespace korvalin::cli {
 
 ConsoleUserInterface::ConsoleUserInterface(std::ostream& out, std::ostream& err, bool terminal)
@@ -71,6 +73,11 @@ void ConsoleUserInterface::SetProgress(float value) {
     err_ << line;
     err_.flush();
     barShown_ = true;
+}
+
+bool ConsoleUserInterface::StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                                         const std::string& workingDir) {
+    return StartDetachedProgram(program, arguments, workingDir);
 }
 
 void ConsoleUserInterface::SetBusy(bool busy) {

@@ -25,6 +25,8 @@ public:
     void SetProgress(float value) override;
     void SetBusy(bool busy) override;
     void ProcessEvents() override {}
+    bool StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workingDir) override;
 
     // Answers for the next input boxes and file dialogs, in order. Without an answer an
     // input box takes its default and a file dialog is cancelled.

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "shell/ChooseFile.h"
+#include "viewing/ResultsViewing.h"
 
 namespace korvalin::gui {
 
@@ -89,5 +90,10 @@ void QtUserInterface::SetBusy(bool busy) {
 }
 
 void QtUserInterface::ProcessEvents() { QCoreApplication::processEvents(); }
+
+bool QtUserInterface::StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                                    const std::string& workingDir) {
+    return StartDetachedProgram(program, arguments, workingDir);
+}
 
 }  // namespace korvalin::gui

@@ -1,6 +1,6 @@
 #pragma once
 // The user interface of the windows: Qt message boxes, input box, file dialog, beep, and
-// the main menu's caption and progress bar.
+// the main menu's caption and progress bar, and programs started beside the windows.
 #include <QPointer>
 
 #include "shell/UserInterface.h"
@@ -24,6 +24,8 @@ public:
     void SetProgress(float value) override;
     void SetBusy(bool busy) override;
     void ProcessEvents() override;
+    bool StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workingDir) override;
 
 private:
     QPointer<QWidget> mainWindow_;

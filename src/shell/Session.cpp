@@ -32,10 +32,12 @@ void StartSession(Session& session, const std::string& programDir) {
     session.HistoryDbPath.clear();
     session.DataStructure = 1;
     session.AppDir = WithSeparator(programDir);
-    std::string logDir = session.AppDir;
-    if (::access(logDir.c_str(), W_OK) != 0) logDir = UserDataDir();
-    session.LogFile.Begin(logDir + kLogFileName);
+    session.LogFile.Begin(SessionFilesDir(session.AppDir) + kLogFileName);
     session.Report = ReportSettingsFromEnvironment();
+}
+
+std::string SessionFilesDir(const std::string& appDir) {
+    return ::access(appDir.c_str(), W_OK) == 0 ? WithSeparator(appDir) : UserDataDir();
 }
 
 void EndSession(Session& session) { session.LogFile.End(); }

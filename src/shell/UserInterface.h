@@ -3,6 +3,7 @@
 // end and the tests each implement it.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvalin {
 
@@ -29,6 +30,10 @@ public:
     virtual void SetBusy(bool busy) = 0;
     // Lets pending window events run (repaint, input).
     virtual void ProcessEvents() = 0;
+    // Starts a program without waiting for it and without a shell: each argument reaches
+    // it as it is (blanks and quotes included). False when it could not be started.
+    virtual bool StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::string& workingDir) = 0;
 };
 
 // Titles of message boxes.

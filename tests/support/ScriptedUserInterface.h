@@ -38,6 +38,17 @@ public:
     void SetProgress(float value) override { progress.push_back(value); }
     void SetBusy(bool busy) override { this->busy = busy; }
     void ProcessEvents() override { ++eventsProcessed; }
+    bool StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workingDir) override {
+        started.push_back({program, arguments, workingDir});
+        return startSucceeds;
+    }
+
+    struct Start {
+        std::string program;
+        std::vector<std::string> arguments;
+        std::string workingDir;
+    };
 
     std::vector<Message> messages;
     std::vector<std::string> prompts;
@@ -49,6 +60,8 @@ public:
     int beeps = 0;
     int eventsProcessed = 0;
     bool busy = false;
+    std::vector<Start> started;  // programs started detached, in order
+    bool startSucceeds = true;
 };
 
 }  // namespace korvalin::test
