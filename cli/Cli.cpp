@@ -57,11 +57,6 @@ bool LooksLikeOption(const std::string& arg) {
 
 }  // namespace
 
-int NotAvailable(CliContext& ctx, const char* name) {
-    ctx.err << "korvalin-cli: the command '" << name << "' is not available yet.\n";
-    return kExitRefused;
-}
-
 int ShowOutcome(CliContext& ctx, const commands::Outcome& outcome) {
     if (outcome.ended()) {
         ShowFatalEnd(ctx.ui, *outcome.fatal);

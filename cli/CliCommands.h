@@ -43,8 +43,6 @@ int DemoImportStep(CliContext& ctx, const std::string& folder, std::string& hist
 // The column numbers of the demonstration sample (stock name, date, price, volume).
 inline constexpr const char* kDemoSampleColumns = "2,3,4,5";
 
-// For subcommands whose engine part is not built yet.
-int NotAvailable(CliContext& ctx, const char* name);
 
 // Option parsing. An option is "--name VALUE" or "--name=VALUE", given at most once, before
 // a "--" that ends the options (so a path may look like one). TakeOption takes it out of

@@ -7,6 +7,7 @@
 #include "commands/ImportCommands.h"
 #include "commands/SelectionCommands.h"
 #include "history/DataSource.h"
+#include "shell/ProgramFiles.h"
 #include "shell/Failures.h"
 #include "shell/Session.h"
 
@@ -103,12 +104,14 @@ int RunImportCommand(CliContext& ctx) {
 
 int DemoImportStep(CliContext& ctx, const std::string& folder, std::string& historyDbPath) {
     Session& s = ctx.session;
-    const std::string sample = s.AppDir + kDemoSampleFile;
-    std::error_code ec;
-    if (!fs::is_regular_file(sample, ec)) {
-        ctx.err << "korvalin-cli: " << kDemoSampleMissingText << ' ' << sample << '\n';
+    // Beside the program, or in the installed program's data folder.
+    const std::optional<std::string> shipped = FindProgramFile(s.AppDir, kDemoSampleFile);
+    if (!shipped) {
+        ctx.err << "korvalin-cli: " << kDemoSampleMissingText << ' ' << s.AppDir + kDemoSampleFile << '\n';
         return kExitRefused;
     }
+    const std::string& sample = *shipped;
+    std::error_code ec;
     // The sample is copied into the working folder, so that History.mdb and the results
     // are made there and the program's folder stays as it is.
     if (!fs::create_directories(folder, ec) && ec) {

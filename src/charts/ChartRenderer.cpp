@@ -21,6 +21,7 @@
 
 #include "analysis/AnalysisRequest.h"
 #include "setup/Calendar.h"
+#include "shell/ProgramFiles.h"
 #include "shell/Errors.h"
 #include "shell/Format.h"
 #include "shell/Progress.h"
@@ -54,7 +55,6 @@ constexpr double kHundredPercent = 100.0;
 constexpr double kMostPixels = 1.0e6;
 
 // Where the installed program keeps its data files, relative to the executable.
-constexpr const char* kInstalledDataDir = "../share/korvalin";
 // Debian's fonts-dejavu-core holds the same file.
 constexpr const char* kSystemFontDir = "/usr/share/fonts/truetype/dejavu";
 
@@ -64,11 +64,9 @@ QRgb PaletteRgb(int color) {
 
 std::optional<std::string> FindChartFont(const std::string& fontDir) {
     std::vector<fs::path> candidates;
-    if (!fontDir.empty()) candidates.push_back(fs::path(fontDir) / kChartFontFile);
-    const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
-    if (!programDir.empty()) {
-        candidates.push_back(fs::path(programDir) / kChartFontFile);
-        candidates.push_back(fs::path(programDir) / kInstalledDataDir / kChartFontFile);
+    for (const std::string& dir : {fontDir, QCoreApplication::applicationDirPath().toStdString()}) {
+        if (dir.empty()) continue;
+        if (const auto shipped = FindProgramFile(dir + "/", kChartFontFile)) candidates.push_back(*shipped);
     }
     candidates.push_back(fs::path(kSystemFontDir) / kChartFontFile);
     std::error_code ec;

@@ -23,7 +23,5 @@ void ViewResultsAction(MenuContext& ctx);               // Command3 (history sel
 void VerifyPortfolioPickingAction(MenuContext& ctx);    // Command8
 void HelpAction(MenuContext& ctx);                      // Command4
 
-// Tells the user that a command is not built yet.
-void CommandNotAvailable(MenuContext& ctx);
 
 }  // namespace korvalin::gui

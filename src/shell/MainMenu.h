@@ -12,7 +12,6 @@ inline constexpr const char* kW1Text = "Select historical file(s) for importing 
 inline constexpr const char* kW2Text = "Select historical database for market analysis first!";
 inline constexpr const char* kW3Text = "Select historical database for stock market analysis first!";
 inline constexpr const char* kVerificationDoneText = "End of portfolio picking strategy verification!";
-inline constexpr const char* kNotAvailableText = "This command is not available yet.";
 
 // W4: "Not enough trading days in the History.mdb (at least " MinWindowDays ")".
 std::string NotEnoughTradingDaysText(int minWindowDays);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <filesystem>
 
+#include "shell/ProgramFiles.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
 #include "shell/TextCodec.h"
@@ -108,11 +109,7 @@ BrowserStart ShowResults(Session& s, const std::string& defaultBrowser) {
     return OpenInBrowser(s, AbsolutePath(s.ReportPath), AbsolutePath(s.ResultsDir), defaultBrowser, true);
 }
 
-std::optional<std::string> FindHelpFile(const std::string& appDir) {
-    for (const std::string& candidate : {appDir + kHelpFileName, appDir + kInstalledDataDir + kHelpFileName})
-        if (IsFile(candidate)) return AbsolutePath(candidate);
-    return std::nullopt;
-}
+std::optional<std::string> FindHelpFile(const std::string& appDir) { return FindProgramFile(appDir, kHelpFileName); }
 
 BrowserStart ShowHelp(Session& s, const std::string& defaultBrowser) {
     const std::optional<std::string> help = FindHelpFile(s.AppDir);

@@ -19,8 +19,6 @@ inline constexpr const char* kSettingsFileName = "Torvane.ini";
 // The desktop's opener stands for the default browser; it hands the page to the user's own.
 inline constexpr const char* kDefaultBrowserName = "xdg-open";
 inline constexpr const char* kHelpFileName = "KorvalinHelp.htm";
-// Where an installed program keeps its data files, relative to the program's folder.
-inline constexpr const char* kInstalledDataDir = "../share/korvalin/";
 
 inline constexpr const char* kResultsNotFoundText = "Results not found!";
 inline constexpr const char* kBrowserSearchText = "Internet browser not found - manual search is following.";
