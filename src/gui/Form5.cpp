@@ -34,7 +34,6 @@ void StartWindowSession(Session& session, const std::string& programDir) {
     RunUnguarded(session, [&] { StartSession(session, programDir); });
 }
 
-
 Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), session_(session) {
     setObjectName("Form5");
     setWindowTitle(kMainMenuCaption);
