@@ -16,13 +16,20 @@ void VerifyPortfolioPickingAction(MenuContext& ctx) {
     commands::VerificationRun run;
     if (!ctx.menu.RunLongOperation([&] { run = commands::VerifyPortfolioPicking(s, options); }, &run)) return;
     if (run.ended()) return;  // the program ends
+    Form12* chart = nullptr;
     if (ctx.menu.Conclude(run, true)) {
         const GroupProfits& c = run.compounded;
-        ShowVerificationChart(ctx.menu, run.periodTitle, c[0], c[1], c[2], c[3]);
+        chart = ShowVerificationChart(ctx.menu, run.periodTitle, c[0], c[1], c[2], c[3]);
     } else if (!run.message.empty()) {
         s.ui.MessageBox(run.message, kAppTitle);
     }
     s.ui.MessageBox(kVerificationDoneText, kAppTitle);
+    // The closing box hands the focus back to the main menu; the chart is what the user
+    // asked for, so it comes to the front again.
+    if (chart) {
+        chart->raise();
+        chart->activateWindow();
+    }
 }
 
 }  // namespace korvalin::gui
