@@ -15,6 +15,7 @@ namespace {
 // "Estimate splits events " does; the estimation sets the coefficients the analysis uses.
 int DemoSplitsStep(CliContext& ctx) {
     const auto r = commands::EstimateSplits(ctx.session, {ctx.session.HistoryDbPath});
+    if (!r.done()) return ShowOutcome(ctx, r);
     ctx.out << "Split estimation: " << r.figures.events << " split events, " << r.figures.pseudoSplits
             << " pseudo splits logged.\n";
     return kExitDone;

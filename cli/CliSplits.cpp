@@ -78,17 +78,19 @@ int RunSplitsCommand(CliContext& ctx) {
 
     if (action == "estimate") {
         const auto r = commands::EstimateSplits(s, request);
+        if (!r.done()) return ShowOutcome(ctx, r);
         ctx.out << "Split estimation: " << r.figures.events << " split events, " << r.figures.pseudoSplits
                 << " pseudo splits logged, " << r.figures.rows << " rows.\n";
         return kExitDone;
     }
     if (action == "update") {
         const auto r = commands::UpdateSplits(s, request);
+        if (!r.done()) return ShowOutcome(ctx, r);
         ctx.out << "Split coefficients updated from SplitsEvents, " << r.rows << " rows.\n";
         return kExitDone;
     }
     if (action == "remove") {
-        commands::RemoveSplits(s, request);
+        if (const auto r = commands::RemoveSplits(s, request); !r.done()) return ShowOutcome(ctx, r);
         ctx.out << "Split coefficients removed: every coefficient is 1.\n";
         return kExitDone;
     }

@@ -1,8 +1,16 @@
 #include "analysis/AnalyzeMarket.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "analysis/AnalysisRequest.h"
@@ -40,6 +48,15 @@ constexpr int kFineCategoryLevels = 3;
 constexpr int kTrendScratchColumn = 1;
 constexpr const char* kPortfolioNumbers[] = {"1", "2", "3"};
 
+constexpr const char* kResultsFolderRefusalStart = "The results folder ";
+constexpr const char* kResultsFolderRefusalEnd =
+    " is a link or not a folder: nothing was deleted or written there. Make it a folder of its own, please!";
+
+std::string WithoutTrailingSeparators(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
 }  // namespace
 
 TrendParameters ChooseTrendParameters(long n) {
@@ -59,19 +76,55 @@ int MoneyCategoryLevels(int stockCount) {
     return 5;
 }
 
+std::optional<std::string> ResultsFolderRefusal(const std::string& resultsDir) {
+    struct stat status {};
+    // Without its trailing separator: "RESULTS/" would name the target of a link.
+    if (::lstat(WithoutTrailingSeparators(resultsDir).c_str(), &status) != 0) return std::nullopt;
+    if (S_ISDIR(status.st_mode)) return std::nullopt;
+    return ResultsFolderRefusalText(resultsDir);
+}
+
+std::string ResultsFolderRefusalText(const std::string& resultsDir) {
+    return kResultsFolderRefusalStart + resultsDir + kResultsFolderRefusalEnd;
+}
+
 void PrepareResultsFolder(const std::string& resultsDir) {
-    std::error_code ec;
-    const fs::path dir(resultsDir);
-    if (fs::is_directory(dir, ec)) {
-        for (const auto& entry : fs::directory_iterator(dir, ec)) {
-            if (entry.is_directory(ec)) continue;
-            if (!fs::remove(entry.path(), ec) && ec)
-                throw FileError(err::PathFileAccess, entry.path().string(), ec.message());
-        }
-        if (ec) throw FileError(err::PathFileAccess, resultsDir, ec.message());
-        return;
+    const std::string dir = WithoutTrailingSeparators(resultsDir);
+    struct stat status {};
+    if (::lstat(dir.c_str(), &status) != 0) {
+        if (errno != ENOENT) throw FileError(err::PathFileAccess, resultsDir, std::strerror(errno));
+        std::error_code ec;
+        if (!fs::create_directories(dir, ec) && ec) throw FileError(err::PathNotFound, resultsDir, ec.message());
     }
-    if (!fs::create_directories(dir, ec) && ec) throw FileError(err::PathNotFound, resultsDir, ec.message());
+    // The folder is opened without following a link and its entries are looked at and
+    // removed through that descriptor: a link put in its place meanwhile is refused, and no
+    // name is resolved again on the way to the unlink.
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            throw FileError(err::PathFileAccess, resultsDir, ResultsFolderRefusalText(resultsDir));
+        throw FileError(err::PathFileAccess, resultsDir, std::strerror(errno));
+    }
+    DIR* entries = ::fdopendir(dirFd);
+    if (!entries) {
+        const int failure = errno;
+        ::close(dirFd);
+        throw FileError(err::PathFileAccess, resultsDir, std::strerror(failure));
+    }
+    // The directory stream owns the descriptor from here on.
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(entries, ::closedir);
+    errno = 0;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        struct stat entryStatus {};
+        // Only the regular files directly in the folder are the program's own: links (to
+        // files or folders), sub-folders and anything else stay.
+        if (name != "." && name != ".." && ::fstatat(dirFd, name.c_str(), &entryStatus, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(entryStatus.st_mode) && ::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT)
+            throw FileError(err::PathFileAccess, resultsDir + name, std::strerror(errno));
+        errno = 0;
+    }
+    if (errno != 0) throw FileError(err::PathFileAccess, resultsDir, std::strerror(errno));
 }
 
 std::optional<FatalEnd> RunAnalysis(Session& s) {

@@ -23,10 +23,18 @@ TrendParameters ChooseTrendParameters(long analyzedDays);
 // 1-50 -> 1, 51-200 -> 2, 201-600 -> 3, 601-2000 -> 4, more -> 5.
 int MoneyCategoryLevels(int stockCount);
 
-// Deletes every file in the results folder when it holds any, creates it when missing.
-// Sub-folders are left alone. Throws FileError when a file cannot be deleted or the
-// folder cannot be created.
+// Deletes the regular files directly in the results folder, creates it (with its parents)
+// when missing. Links, sub-folders and what they hold are left alone. A results folder that
+// is a link or no folder is refused with ResultsFolderRefusalText (FileError 75) before
+// anything is deleted; a file that cannot be deleted or a folder that cannot be created
+// throws FileError.
 void PrepareResultsFolder(const std::string& resultsDir);
+// The refusal for a results folder that is a link or not a folder, nothing when it is a
+// folder or missing (it is created then): for the commands to check before the run.
+std::optional<std::string> ResultsFolderRefusal(const std::string& resultsDir);
+// "The results folder DIR is a link or not a folder: nothing was deleted or written there.
+// Make it a folder of its own, please!"
+std::string ResultsFolderRefusalText(const std::string& resultsDir);
 
 // Entry of the parameters dialog's "Continue": allocates the matrices for
 // HistorySymbolCount stocks and DayCount days, then runs AnalyzeMarket.

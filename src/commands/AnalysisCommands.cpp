@@ -1,6 +1,7 @@
 #include "commands/AnalysisCommands.h"
 
 #include "analysis/AnalyzeMarket.h"
+#include "commands/FolderLocking.h"
 #include "commands/SelectionCommands.h"
 #include "setup/Calendar.h"
 #include "setup/ProcessingParameters.h"
@@ -31,6 +32,9 @@ AnalysisPreparation PrepareAnalysis(Session& s) {
 
 AnalysisRun RunAnalysis(Session& s, const AnalysisRequest& request) {
     AnalysisRun run;
+    // Taken before the calendar is read again: an import in another run could be replacing it.
+    std::optional<FolderLock> lock;
+    if (!LockDataFolder(s.DataDir, kAnalysisCommandName, lock, run)) return run;
     if (request.chosenOnCalendar) {
         // The history may have been replaced or another one selected meanwhile: its
         // calendar is read again and must be the one the days were chosen on.
@@ -43,6 +47,12 @@ AnalysisRun RunAnalysis(Session& s, const AnalysisRequest& request) {
             run.Refuse(kHistoryChangedText);
             return run;
         }
+    }
+    // A results folder that is a link would have the run delete the files it leads to; the
+    // refusal here keeps the program running (the driver refuses it as well, fatally).
+    if (const auto refusal = ResultsFolderRefusal(s.ResultsDir)) {
+        run.Refuse(*refusal);
+        return run;
     }
     request.parameters.StoreWindows(s);
     if (request.starting) request.starting();

@@ -49,7 +49,9 @@ struct AnalysisRun : Outcome {
     int stockCount = 0;  // stocks loaded
 };
 // Stores the windows, allocates the matrices and runs the analysis guarded: a failure is
-// its fatal end (the results stay as far as the run got).
+// its fatal end (the results stay as far as the run got). Refused before anything is
+// written while another run holds the data folder (FolderInUseText) and when the results
+// folder is a link or not a folder (ResultsFolderRefusalText).
 AnalysisRun RunAnalysis(Session& s, const AnalysisRequest& request);
 
 }  // namespace korvalin::commands

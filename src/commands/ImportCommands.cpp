@@ -1,5 +1,6 @@
 #include "commands/ImportCommands.h"
 
+#include "commands/FolderLocking.h"
 #include "commands/SelectionCommands.h"
 #include "shell/Session.h"
 
@@ -24,6 +25,8 @@ ImportStart StartImport(Session& s, const std::function<void()>& showHistoryDbPa
         return start;
     }
     if (s.DataStructure == 3) {
+        std::optional<FolderLock> lock;
+        if (!LockDataFolder(s.DataDir, kImportCommandName, lock, start)) return start;
         start.summary = RunImport(s, ColumnMapping{}, showHistoryDbPath);
         Conclude(start, start.summary);
         return start;
@@ -34,6 +37,8 @@ ImportStart StartImport(Session& s, const std::function<void()>& showHistoryDbPa
 
 ImportOutcome ImportWithColumns(Session& s, const ImportRequest& request) {
     ImportOutcome outcome;
+    std::optional<FolderLock> lock;
+    if (!LockDataFolder(s.DataDir, kImportCommandName, lock, outcome)) return outcome;
     outcome.summary = RunImport(s, request.mapping, request.showHistoryDbPath);
     Conclude(outcome, outcome.summary);
     return outcome;

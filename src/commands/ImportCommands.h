@@ -22,7 +22,8 @@ struct ImportStart : Outcome {
     ImportSummary summary;
 };
 // "Import historical data": refused with W1 without an import file. Text data are analysed
-// for the column dialog; a user's database is imported at once (its summary).
+// for the column dialog; a user's database is imported at once (its summary), refused
+// without touching it while another run holds the data folder (FolderInUseText).
 // showHistoryDbPath shows the database path in the main menu before the closing message.
 ImportStart StartImport(Session& s, const std::function<void()>& showHistoryDbPath = {});
 
@@ -36,8 +37,8 @@ struct ImportOutcome : Outcome {
     ImportSummary summary;
 };
 // The column dialog's "Ok" once its entries are accepted: the import of the selected text
-// data with that mapping. Refused with its warning when the files cannot be taken (nothing
-// is written then); the fatal end of the history table build.
+// data with that mapping. Refused with its warning when the files cannot be taken or another
+// run holds the data folder (nothing is written then); the fatal end of the history table build.
 ImportOutcome ImportWithColumns(Session& s, const ImportRequest& request);
 
 }  // namespace korvalin::commands

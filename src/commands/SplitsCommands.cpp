@@ -1,5 +1,6 @@
 #include "commands/SplitsCommands.h"
 
+#include "commands/FolderLocking.h"
 #include "shell/Session.h"
 #include "splits/SplitCoefficients.h"
 #include "splits/SplitsEventsTable.h"
@@ -12,6 +13,8 @@ std::string NoSplitEventText(const std::string& symbol, const std::string& date)
 
 SplitsEstimate EstimateSplits(Session& s, const SplitsRequest& request) {
     SplitsEstimate outcome;
+    std::optional<FolderLock> lock;
+    if (!LockDataFolder(FolderOf(request.historyDbPath), kEstimateSplitsCommandName, lock, outcome)) return outcome;
     outcome.figures = splits::EstimateSplits(s, request.historyDbPath);
     s.ui.Beep();
     return outcome;
@@ -19,15 +22,20 @@ SplitsEstimate EstimateSplits(Session& s, const SplitsRequest& request) {
 
 SplitsUpdate UpdateSplits(Session& s, const SplitsRequest& request) {
     SplitsUpdate outcome;
+    std::optional<FolderLock> lock;
+    if (!LockDataFolder(FolderOf(request.historyDbPath), kUpdateSplitsCommandName, lock, outcome)) return outcome;
     outcome.rows = splits::UpdateSplitsCoefficients(s, request.historyDbPath);
     s.ui.Beep();
     return outcome;
 }
 
 Outcome RemoveSplits(Session& s, const SplitsRequest& request) {
+    Outcome outcome;
+    std::optional<FolderLock> lock;
+    if (!LockDataFolder(FolderOf(request.historyDbPath), kRemoveSplitsCommandName, lock, outcome)) return outcome;
     splits::RemoveSplitsCoefficients(s, request.historyDbPath);
     s.ui.Beep();
-    return {};
+    return outcome;
 }
 
 SplitsList ListSplits(Session& s, const SplitsRequest& request) {
@@ -39,6 +47,8 @@ SplitsList ListSplits(Session& s, const SplitsRequest& request) {
 
 SplitsEventEdit SetSplitsEvent(Session& s, const SplitsEventRequest& request) {
     SplitsEventEdit outcome;
+    std::optional<FolderLock> lock;
+    if (!LockDataFolder(FolderOf(request.historyDbPath), kEditSplitsCommandName, lock, outcome)) return outcome;
     const auto r =
         splits::SetSplitsEvent(request.historyDbPath, request.symbol, request.date, request.factor, s.Regional);
     if (r.refused) outcome.Refuse(r.message);
@@ -48,6 +58,8 @@ SplitsEventEdit SetSplitsEvent(Session& s, const SplitsEventRequest& request) {
 
 SplitsEventEdit DeleteSplitsEvent(Session& s, const SplitsEventRequest& request) {
     SplitsEventEdit outcome;
+    std::optional<FolderLock> lock;
+    if (!LockDataFolder(FolderOf(request.historyDbPath), kEditSplitsCommandName, lock, outcome)) return outcome;
     const auto r = splits::DeleteSplitsEvent(request.historyDbPath, request.symbol, request.date, s.Regional);
     if (r.refused)
         outcome.Refuse(r.message);

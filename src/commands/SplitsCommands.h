@@ -1,7 +1,9 @@
 #pragma once
 // The commands of the stock splits submenu, and the editing of one split event from the
 // command line. Each works on the History.mdb the request names. The commands that change
-// the coefficients or the events signal their end with the beep.
+// the coefficients or the events signal their end with the beep; they are refused
+// (FolderInUseText, nothing changed, no beep) while another run holds the data folder.
+// The list only reads and runs meanwhile.
 #include <string>
 
 #include "commands/Outcome.h"

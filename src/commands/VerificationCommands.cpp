@@ -1,12 +1,17 @@
 #include "commands/VerificationCommands.h"
 
+#include "commands/FolderLocking.h"
 #include "shell/MainMenu.h"
+#include "shell/Session.h"
 
 namespace korvalin::commands {
 
 VerificationRun VerifyPortfolioPicking(Session& s, const VerificationOptions& options) {
-    VerificationReport report = korvalin::VerifyPortfolioPicking(s, options);
     VerificationRun run;
+    // Without a data source there is no folder to lock: the verification refuses by itself.
+    std::optional<FolderLock> lock;
+    if (!s.HistoryDbFile.empty() && !LockDataFolder(s.DataDir, kVerificationCommandName, lock, run)) return run;
+    VerificationReport report = korvalin::VerifyPortfolioPicking(s, options);
     run.step = report.step;
     run.filePath = std::move(report.filePath);
     run.periodTitle = std::move(report.periodTitle);

@@ -23,7 +23,8 @@ struct VerificationRun : Outcome {
 // Runs the verification: refused with W3 without a data source, with its message for a
 // history too short or a wrong entry, without any for a cancelled entry; a failed analysis
 // is the fatal end. The front end then shows the chart (when done) and in every case but
-// the fatal end kVerificationDoneText.
+// the fatal end kVerificationDoneText. Refused with FolderInUseText, before the input box,
+// while another run holds the data folder.
 VerificationRun VerifyPortfolioPicking(Session& s, const VerificationOptions& options = {});
 
 }  // namespace korvalin::commands

@@ -80,9 +80,11 @@ Form7::Form7(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), sessio
     resize(760, 460);
 }
 
-void Form7::RunChangingCommand(const std::function<void()>& command) {
+void Form7::RunChangingCommand(const std::function<commands::Outcome()>& command) {
     for (auto& [name, button] : buttons_) button->setEnabled(false);
-    menu_.RunLongOperation(command);
+    commands::Outcome outcome;
+    // A refusal (another run holds the data folder) is shown as the main menu shows its own.
+    if (menu_.RunLongOperation([&] { outcome = command(); }, &outcome)) menu_.Conclude(outcome);
     for (auto& [name, button] : buttons_) button->setEnabled(true);
 }
 
@@ -101,7 +103,7 @@ void Form7::OnCommand(const QString& name) {
     const std::string path = session_.HistoryDbPath;
     if (name == "Command3") {
         // An open grid reads the replaced rows once the command has ended.
-        RunChangingCommand([&] { commands::EstimateSplits(session_, {path}); });
+        RunChangingCommand([&] { return commands::EstimateSplits(session_, {path}); });
     } else if (name == "Command6") {
         Form10* grid = OpenWindow<Form10>(&menu_);
         // An open grid may show the history selected before; one that cannot be read closes.
@@ -116,9 +118,9 @@ void Form7::OnCommand(const QString& name) {
             grid->activateWindow();
         });
     } else if (name == "Command4") {
-        RunChangingCommand([&] { commands::UpdateSplits(session_, {path}); });
+        RunChangingCommand([&] { return commands::UpdateSplits(session_, {path}); });
     } else if (name == "Command5") {
-        RunChangingCommand([&] { commands::RemoveSplits(session_, {path}); });
+        RunChangingCommand([&] { return commands::RemoveSplits(session_, {path}); });
     } else if (name == "Command7") {
         commands::SplitsList list;
         for (auto& [n, button] : buttons_) button->setEnabled(false);

@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+#include "commands/Outcome.h"
+
 class QPushButton;
 
 namespace korvalin {
@@ -28,7 +30,7 @@ private:
     void OnCommand(const QString& name);
     // Runs a command that changes the data with both menus' commands disabled (the command
     // beeps when it ends without a failure).
-    void RunChangingCommand(const std::function<void()>& command);
+    void RunChangingCommand(const std::function<commands::Outcome()>& command);
 
     Session& session_;
     Form5& menu_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VerificationFixture.h"
+#include "analysis/AnalyzeMarket.h"
 #include "commands/VerificationCommands.h"
 #include "db/Database.h"
 #include "db/Error.h"
@@ -330,12 +331,14 @@ TEST(VerifyPortfolioPicking, FailedIterationEndsFatallyWithTheFileAsFarAsItGot) 
     Session& s = f.session;
     const std::string historyBefore = ReadAll(s.HistoryDbPath);
     const std::string resultsDirBefore = s.ResultsDir;
-    // A file where iteration 2's folder belongs: the folder cannot be made.
+    // A file where iteration 2's folder belongs: refused as a results folder that is no folder.
     std::ofstream(s.DataDir + "PSiteration02") << "in the way";
     const VerificationReport report = f.Verify("25");
     ASSERT_EQ(report.end, VerificationReport::End::Fatal);
     ASSERT_TRUE(report.fatal.has_value());
-    EXPECT_EQ(report.fatal->number, 76);
+    EXPECT_EQ(report.fatal->number, 75);
+    EXPECT_NE(report.fatal->text.find(ResultsFolderRefusalText(s.DataDir + "PSiteration02/")), std::string::npos)
+        << report.fatal->text;
     EXPECT_NE(report.fatal->text.find("Korvalin error handler:"), std::string::npos);
     const std::vector<std::string> lines = FileLines(s.DataDir + "PortfolioStrategies25.csv");
     ASSERT_EQ(lines.size(), 5u);
