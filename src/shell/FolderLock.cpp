@@ -44,7 +44,9 @@ void WriteHolder(int fd, const std::string& command) {
 
 FolderLock FolderLock::Take(const std::string& folder, const std::string& command) {
     FolderLock lock;
+    // Named alike however the caller wrote it ("data/" or "data"), for the message.
     lock.folder_ = folder;
+    while (lock.folder_.size() > 1 && lock.folder_.back() == '/') lock.folder_.pop_back();
     const std::string path = (std::filesystem::path(folder) / kFolderLockFile).string();
     // No link is followed (a planted link would have us truncate its target), and no child
     // process (the browser) inherits the lock.
