@@ -219,6 +219,7 @@ public:
 
 private:
     friend class RowSource;
+    friend class RowVisitor;
     Database(sqlite3* db, std::string path);
     void begin(const OpenOptions& options);
 

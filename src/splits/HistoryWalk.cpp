@@ -5,11 +5,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <thread>
 
 #include "db/Database.h"
+#include "db/RowVisitor.h"
 #include "history/HistorySchema.h"
 
 namespace korvalin::splits {
@@ -165,55 +167,61 @@ struct RangeScan {
     std::exception_ptr failure;
 };
 
+constexpr const char* kVisitFunction = "KorvalinVisitHistoryRow";
+
 // How often a range worker tells the lead thread how far it got.
 constexpr long kRowsPerReport = 8192;
 
-// Reads one rowid range on a connection of its own, checking the order inside it.
+// Reads one rowid range on a connection of its own, checking the order inside it. The rows
+// are visited inside SQLite (a function in the WHERE clause that lets none out): handing
+// each row out would cost as much again as reading it.
 void ScanRange(const std::string& path, const std::string& sql, RangeScan& out, std::atomic<long>& rowsRead,
                std::atomic<bool>& stop) {
     try {
         // A small cache: the scan reads every page once, and eight scans share the machine.
         db::Database db = db::Database::Open(path, db::OpenOptions{.readOnly = true, .cacheKiB = 2048});
-        db::Statement st = db.prepare(sql);
-        st.bind(1, out.from);
-        st.bind(2, out.to);
         long pending = 0;
-        while (st.step()) {
+        db::RowVisitor visitor(db, kVisitFunction, 4, [&](std::span<const db::ArgView> row) {
             if (++pending == kRowsPerReport) {
                 rowsRead += pending;
                 pending = 0;
-                if (stop) break;  // another range failed: the result is discarded anyway
+                if (stop) return false;  // another range failed: the result is discarded anyway
             }
-            const db::StorageClass symbolClass = st.columnStorageClass(1), dayClass = st.columnStorageClass(2);
+            const db::StorageClass symbolClass = row[1].type(), dayClass = row[2].type();
             if (symbolClass == db::StorageClass::Null || dayClass == db::StorageClass::Null ||
                 dayClass == db::StorageClass::Blob) {
                 out.ordered = false;
-                break;
+                return false;
             }
-            const std::string_view symbol = st.columnTextView(1);
+            const std::string_view symbol = row[1].text();
             DayView day;
             day.rank = dayClass == db::StorageClass::Text ? 2 : 1;
             if (day.rank == 1)
-                day.number = st.columnDouble(2);
+                day.number = row[2].number();
             else
-                day.text = st.columnTextView(2);
+                day.text = row[2].text();
             if (out.segments.empty() || symbol != out.segments.back().symbol) {
                 if (!out.segments.empty() && symbol < std::string_view(out.segments.back().symbol)) {
                     out.ordered = false;
-                    break;
+                    return false;
                 }
                 Segment& segment = out.segments.emplace_back();
                 segment.symbol.assign(symbol);
                 Keep(segment.firstDay, day);
             } else if (DayBefore(day, out.segments.back().lastDay)) {
                 out.ordered = false;
-                break;
+                return false;
             }
             Segment& segment = out.segments.back();
             Keep(segment.lastDay, day);
-            segment.lastRowid = st.columnInt(0);
-            if (!st.columnIsNull(3)) AddValue(segment.runs, st.columnDouble(3), segment.lastRowid);
-        }
+            segment.lastRowid = row[0].integer();
+            if (!row[3].isNull()) AddValue(segment.runs, row[3].number(), segment.lastRowid);
+            return true;
+        });
+        db::Statement st = db.prepare(sql);
+        st.bind(1, out.from);
+        st.bind(2, out.to);
+        visitor.run(st);
         rowsRead += pending;
         if (!out.ordered) stop = true;
         db.close();
@@ -259,7 +267,25 @@ bool Continue(Segment& stock, Segment& next) {
     return true;
 }
 
+// History's first and last rowid; nullopt when it is empty. Each is one look-up in the
+// table's tree; min() and max() in one statement would read the whole table.
+std::optional<std::pair<std::int64_t, std::int64_t>> RowidBounds(db::Database& db) {
+    const std::string from = " FROM " + db::QuoteName(history::kHistory);
+    db::Statement first = db.prepare("SELECT min(rowid)" + from), last = db.prepare("SELECT max(rowid)" + from);
+    first.step();
+    last.step();
+    if (first.columnIsNull(0)) return std::nullopt;
+    return std::pair{first.columnInt(0), last.columnInt(0)};
+}
+
 }  // namespace
+
+long HistoryRowidSpan(db::Database& db) {
+    const auto bounds = RowidBounds(db);
+    if (!bounds) return 0;
+    const auto span = static_cast<std::uint64_t>(bounds->second) - static_cast<std::uint64_t>(bounds->first);
+    return static_cast<long>(std::min<std::uint64_t>(span, std::numeric_limits<long>::max() - 1) + 1);
+}
 
 unsigned ScanThreads(long rows) {
     constexpr long kRowsPerThread = 250000;
@@ -272,11 +298,10 @@ std::optional<std::vector<ValueChange>> ValueChangesInStorageOrder(db::Database&
                                                                    const RowsRead& rowsRead) {
     // Reading the bounds takes db's shared lock, which it keeps until it closes: no writer
     // can commit while the ranges are read on other connections.
-    db::Statement bounds = db.prepare("SELECT min(rowid), max(rowid) FROM " + db::QuoteName(history::kHistory));
-    bounds.step();
     std::vector<ValueChange> changes;
-    if (bounds.columnIsNull(0)) return changes;
-    const std::int64_t low = bounds.columnInt(0), high = bounds.columnInt(1);
+    const auto bounds = RowidBounds(db);
+    if (!bounds) return changes;
+    const auto [low, high] = *bounds;
 
     // Equal rowid ranges (the import numbers the rows densely); unsigned arithmetic spans
     // the whole range of rowids.
@@ -293,7 +318,9 @@ std::optional<std::vector<ValueChange>> ValueChangesInStorageOrder(db::Database&
         range.to = static_cast<std::int64_t>(static_cast<std::uint64_t>(low) + end - 1);
     }
 
-    const std::string sql = SelectList(spec) + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid";
+    std::string sql = "SELECT 1 FROM " + db::QuoteName(history::kHistory) + " WHERE rowid BETWEEN ?1 AND ?2 AND " +
+                      kVisitFunction + "(rowid, " + Column(history::kSymbol) + ", " + Column(spec.dayColumn) + ", " +
+                      Column(spec.valueColumns.at(0)) + ") ORDER BY rowid";
     std::atomic<long> read{0};
     std::atomic<bool> stop{false};
     std::mutex mutex;

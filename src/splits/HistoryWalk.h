@@ -68,6 +68,11 @@ std::optional<std::vector<ValueChange>> ValueChangesInStorageOrder(db::Database&
                                                                    double initial, unsigned threads,
                                                                    const RowsRead& rowsRead);
 
+// The rowids from History's first row to its last: its row count when the rows are numbered
+// densely, as the import numbers them; 0 when it is empty. Two look-ups, where COUNT(*)
+// reads the whole table.
+long HistoryRowidSpan(db::Database& db);
+
 // The threads worth giving a scan of `rows` rows: one per core up to eight, fewer for a
 // small table.
 unsigned ScanThreads(long rows);

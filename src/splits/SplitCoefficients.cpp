@@ -123,7 +123,8 @@ long BuildSplitsList(Session& s, const std::string& databasePath) {
     };
     std::vector<Entry> entries;
     const WalkSpec spec{history::kTradeDate, {history::kSplitsCoef}};
-    const long rows = RowCount(db);
+    // The span of the rowids stands for the row count: the bar only shows how far the scan got.
+    const long rows = HistoryRowidSpan(db);
     ProgressBegin(s, rows);
     // Storage order first, over rowid ranges read at once; only the changes come back.
     const auto changes = ValueChangesInStorageOrder(db, spec, 1.0, ScanThreads(rows), [&](long read) {
@@ -133,7 +134,7 @@ long BuildSplitsList(Session& s, const std::string& databasePath) {
         for (const ValueChange& c : *changes)
             entries.push_back({c.symbol, c.rowid, CheckedDivide(c.value, c.previous, "History.SplitsCoef")});
     } else {
-        ProgressBegin(s, rows);
+        ProgressBegin(s, RowCount(db));
         double previous = 1.0;
         WalkHistory(db, spec, WalkMode::Sorted, [&](const std::string& symbol, bool newStock, const WalkRow& row) {
             ProgressStep(s);
