@@ -253,15 +253,9 @@ void AppendChanges(Segment& stock, double initial, std::vector<ValueChange>& cha
 bool Continue(Segment& stock, Segment& next) {
     DayView first{next.firstDay.rank, next.firstDay.number, next.firstDay.text};
     if (DayBefore(first, stock.lastDay)) return false;
-    auto from = next.runs.begin();
-    if (!stock.runs.empty() && from != next.runs.end() && stock.runs.back().value == from->value) {
-        Run& run = stock.runs.back();
-        run.second = from->single ? run.newest : from->second;
-        run.newest = from->newest;
-        run.single = false;
-        ++from;
-    }
-    stock.runs.insert(stock.runs.end(), from, next.runs.end());
+    // Runs of the same value on both sides of the border stay apart: the walk meets the
+    // second one as no change.
+    stock.runs.insert(stock.runs.end(), next.runs.begin(), next.runs.end());
     stock.lastDay = std::move(next.lastDay);
     stock.lastRowid = next.lastRowid;
     return true;

@@ -61,7 +61,8 @@ using RowsRead = std::function<void(long rows)>;
 //
 // Reads History in storage order over `threads` rowid ranges at once, each range on its own
 // read-only connection to db's file in a thread of its own, and joins the ranges on the
-// calling thread; db's open transaction keeps writers out meanwhile. Returns nullopt when
+// calling thread; db's open transaction keeps writers out meanwhile, and must not have
+// changed History itself (the other connections see only what is committed). Returns nullopt when
 // the rows are not in symbol and day order (the caller then walks sorted). The result is the
 // same for every thread count.
 std::optional<std::vector<ValueChange>> ValueChangesInStorageOrder(db::Database& db, const WalkSpec& spec,
