@@ -75,7 +75,12 @@ TEST(RowVisitor, StopsAndFailsTheStatement) {
     calls = 0;
     throwAtSecond = true;
     Statement again = f.db.prepare("SELECT 1 FROM t WHERE Visit(a)");
-    EXPECT_THROW(visitor.run(again), std::runtime_error);
+    try {
+        visitor.run(again);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "visitor fault");  // the visitor's own, not the engine's failure
+    }
 
     calls = -100;
     Statement bad = f.db.prepare("SELECT 1 FROM t WHERE Visit(a) AND json('{')");
