@@ -158,8 +158,8 @@ struct SeriesRow {
 
 // The rows of TGroupSeries in memory, or nothing when the tables are not as the analysis
 // writes them.
-std::optional<std::vector<SeriesRow>> TGroupSeriesInMemory(db::Database& db) {
-    const std::optional<RelativeTable> relative = ReadRelative(db);
+std::optional<std::vector<SeriesRow>> TGroupSeriesInMemory(db::Database& db,
+                                                           const std::optional<RelativeTable>& relative) {
     if (!relative) return std::nullopt;
     std::unordered_map<std::int64_t, std::string> symbolOf;  // SymbolNum: Symbol
     {
@@ -204,8 +204,8 @@ std::optional<std::vector<SeriesRow>> TGroupSeriesInMemory(db::Database& db) {
 
 // The rows of CategorySeries in memory, or nothing when the tables are not as the analysis
 // writes them. Rows of one Q23 and day come in CategoryName order.
-std::optional<std::vector<SeriesRow>> CategorySeriesInMemory(db::Database& db) {
-    const std::optional<RelativeTable> relative = ReadRelative(db);
+std::optional<std::vector<SeriesRow>> CategorySeriesInMemory(db::Database& db,
+                                                             const std::optional<RelativeTable>& relative) {
     if (!relative) return std::nullopt;
     using Category = std::pair<std::int64_t, std::string>;  // Q23, CategoryName
     std::unordered_map<std::string, Category> categoryOf;   // Symbol: its category
@@ -274,9 +274,15 @@ float ChartValue(const db::Value& v, const char* what) {
 
 }  // namespace
 
+struct RelativeReading::Contents {
+    std::optional<RelativeTable> relative;
+};
+RelativeReading::RelativeReading() = default;
+RelativeReading::~RelativeReading() = default;
+
 void BuildTGroupSeries(Session& s) { BuildTGroupSeries(s, CaptureAnalysisRequest(s)); }
 
-void BuildTGroupSeries(Session& s, const AnalysisRequest& run, SeriesBuild how) {
+void BuildTGroupSeries(Session& s, const AnalysisRequest& run, SeriesBuild how, RelativeReading* keep) {
     ProgressBegin(s, kTGroupSeriesSteps);
     s.ErrorPosition = kTGroupSeriesPosition;
     db::Database db = db::Database::Open(run.ResultsDbPath, {.journal = false});
@@ -285,8 +291,12 @@ void BuildTGroupSeries(Session& s, const AnalysisRequest& run, SeriesBuild how) 
     // the rows are written whole once it is there: the table's text and rows are the same.
     const auto grouped = std::span(kTGroupSeriesLayout).first(kTGroupSeriesLayout.size() - 1);
     CreateTable(db, kTGroupSeriesTable, grouped);
-    const std::optional<std::vector<SeriesRow>> rows =
-        how == SeriesBuild::InMemory ? TGroupSeriesInMemory(db) : std::nullopt;
+    std::optional<std::vector<SeriesRow>> rows;
+    if (how == SeriesBuild::InMemory) {
+        auto contents = std::make_unique<RelativeReading::Contents>(RelativeReading::Contents{ReadRelative(db)});
+        rows = TGroupSeriesInMemory(db, contents->relative);
+        if (keep) keep->contents = std::move(contents);
+    }
     if (!rows) db.execute("INSERT INTO " + db::QuoteName(kTGroupSeriesTable) + " " + kTGroupSeriesSelect);
     ProgressStep(s);
     db.execute(kTGroupSeriesAddName);
@@ -323,14 +333,19 @@ void BuildTGroupSeries(Session& s, const AnalysisRequest& run, SeriesBuild how) 
 
 void BuildCategorySeries(Session& s) { BuildCategorySeries(s, CaptureAnalysisRequest(s)); }
 
-void BuildCategorySeries(Session& s, const AnalysisRequest& run, SeriesBuild how) {
+void BuildCategorySeries(Session& s, const AnalysisRequest& run, SeriesBuild how, RelativeReading* kept) {
     ProgressBegin(s, kCategorySeriesSteps);
     ProgressStep(s);
     s.ErrorPosition = kCategorySeriesPosition;
     db::Database db = db::Database::Open(run.ResultsDbPath, {.journal = false});
     CreateTable(db, kCategorySeriesTable, kCategorySeriesLayout);
-    const std::optional<std::vector<SeriesRow>> rows =
-        how == SeriesBuild::InMemory ? CategorySeriesInMemory(db) : std::nullopt;
+    std::optional<std::vector<SeriesRow>> rows;
+    if (how == SeriesBuild::InMemory) {
+        std::unique_ptr<RelativeReading::Contents> contents =
+            kept && kept->contents ? std::move(kept->contents)
+                                   : std::make_unique<RelativeReading::Contents>(RelativeReading::Contents{ReadRelative(db)});
+        rows = CategorySeriesInMemory(db, contents->relative);
+    }
     if (rows) {
         db::Statement insert = db.prepare("INSERT INTO CategorySeries VALUES (?, ?, ?, ?, ?)");
         for (const SeriesRow& r : *rows) {
