@@ -97,9 +97,11 @@ void TimeWholeMarket(const std::string& history, int runs) {
             db.close();
         }
         double sum = 0;
-        sum += timed(tgroup, [&] { BuildTGroupSeries(s, request); });
+        // As the run does: the trend-group series' read of Relative serves the category series.
+        RelativeReading relativeRead;
+        sum += timed(tgroup, [&] { BuildTGroupSeries(s, request, SeriesBuild::InMemory, &relativeRead); });
         sum += timed(tgroupPaint, [&] { PaintSeriesCharts(s, request, kTGroupSeriesTable, kChartNameColumn); });
-        sum += timed(category, [&] { BuildCategorySeries(s, request); });
+        sum += timed(category, [&] { BuildCategorySeries(s, request, SeriesBuild::InMemory, &relativeRead); });
         sum += timed(categoryPaint, [&] { PaintSeriesCharts(s, request, kCategorySeriesTable, kCategoryNameColumn); });
         sum += timed(portfolioPaint, [&] {
             for (const char* n : {"1", "2", "3"})

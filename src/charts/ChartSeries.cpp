@@ -342,8 +342,9 @@ void BuildCategorySeries(Session& s, const AnalysisRequest& run, SeriesBuild how
     std::optional<std::vector<SeriesRow>> rows;
     if (how == SeriesBuild::InMemory) {
         std::unique_ptr<RelativeReading::Contents> contents =
-            kept && kept->contents ? std::move(kept->contents)
-                                   : std::make_unique<RelativeReading::Contents>(RelativeReading::Contents{ReadRelative(db)});
+            kept && kept->contents
+                ? std::move(kept->contents)
+                : std::make_unique<RelativeReading::Contents>(RelativeReading::Contents{ReadRelative(db)});
         rows = CategorySeriesInMemory(db, contents->relative);
     }
     if (rows) {
