@@ -15,6 +15,7 @@
 #include "charts/ChartRenderer.h"
 #include "charts/ChartSeriesSchema.h"
 #include "db/Database.h"
+#include "db/RowVisitor.h"
 #include "setup/WorkingMatrices.h"
 #include "shell/Errors.h"
 #include "shell/Progress.h"
@@ -59,42 +60,46 @@ bool IsNumber(db::StorageClass c) {
     return c == db::StorageClass::Integer || c == db::StorageClass::Real;
 }
 
-// Relative, or nothing when its rows are not one block of rising days per stock.
+// Relative, or nothing when its rows are not one block of rising days per stock. The rows
+// are visited inside SQLite (a function in the WHERE clause that lets none out): handing
+// each row out would cost about as much again as reading it.
 std::optional<RelativeTable> ReadRelative(db::Database& db) {
     RelativeTable t;
     std::vector<std::int64_t> rowDays;
-    db::Statement st = db.prepare("SELECT Symbol, DateNum, RelPrice, RelVolume FROM Relative ORDER BY rowid");
     std::string current;
     bool inBlock = false;
-    while (st.step()) {
-        const db::StorageClass symbolClass = st.columnStorageClass(0);
+    db::RowVisitor visitor(db, "KorvalinVisitRelativeRow", 4, [&](std::span<const db::ArgView> row) {
+        const db::StorageClass symbolClass = row[0].type();
         // A row without a symbol joins nothing.
-        if (symbolClass == db::StorageClass::Null) continue;
-        if (symbolClass != db::StorageClass::Text || st.columnStorageClass(1) != db::StorageClass::Integer)
-            return std::nullopt;
-        const db::StorageClass priceClass = st.columnStorageClass(2), volumeClass = st.columnStorageClass(3);
+        if (symbolClass == db::StorageClass::Null) return true;
+        if (symbolClass != db::StorageClass::Text || row[1].type() != db::StorageClass::Integer) return false;
+        const db::StorageClass priceClass = row[2].type(), volumeClass = row[3].type();
         if ((!IsNumber(priceClass) && priceClass != db::StorageClass::Null) ||
             (!IsNumber(volumeClass) && volumeClass != db::StorageClass::Null))
-            return std::nullopt;
-        const std::int64_t day = st.columnInt(1);
-        const std::string_view symbol = st.columnTextView(0);
+            return false;
+        const std::int64_t day = row[1].integer();
+        const std::string_view symbol = row[0].text();
         if (!inBlock || symbol != current) {
             if (inBlock) t.blocks[current].second = t.rows.size();
             current.assign(symbol);
-            if (!t.blocks.emplace(current, std::pair{t.rows.size(), t.rows.size()}).second) return std::nullopt;
+            if (!t.blocks.emplace(current, std::pair{t.rows.size(), t.rows.size()}).second) return false;
             t.order.push_back(current);
             inBlock = true;
         } else if (day <= rowDays.back()) {
-            return std::nullopt;
+            return false;
         }
-        RelativeRow row;
-        row.priceNull = priceClass == db::StorageClass::Null;
-        row.volumeNull = volumeClass == db::StorageClass::Null;
-        if (!row.priceNull) row.price = st.columnDouble(2);
-        if (!row.volumeNull) row.volume = st.columnDouble(3);
-        t.rows.push_back(row);
+        RelativeRow r;
+        r.priceNull = priceClass == db::StorageClass::Null;
+        r.volumeNull = volumeClass == db::StorageClass::Null;
+        if (!r.priceNull) r.price = row[2].number();
+        if (!r.volumeNull) r.volume = row[3].number();
+        t.rows.push_back(r);
         rowDays.push_back(day);
-    }
+        return true;
+    });
+    db::Statement st = db.prepare(
+        "SELECT 1 FROM Relative WHERE KorvalinVisitRelativeRow(Symbol, DateNum, RelPrice, RelVolume) ORDER BY rowid");
+    if (!visitor.run(st)) return std::nullopt;
     if (inBlock) t.blocks[current].second = t.rows.size();
     t.days = rowDays;
     std::sort(t.days.begin(), t.days.end());
