@@ -329,6 +329,14 @@ std::optional<std::vector<ValueChange>> ValueChangesInStorageOrder(db::Database&
                 ++finished;
                 finishedOne.notify_one();
             });
+        // A failure on this thread (the progress) stops the workers before they are joined.
+        struct StopOnFailure {
+            std::atomic<bool>& stop;
+            int exceptions = std::uncaught_exceptions();
+            ~StopOnFailure() {
+                if (std::uncaught_exceptions() > exceptions) stop = true;
+            }
+        } stopOnFailure{stop};
         // Progress from this thread only: the workers do not touch the session.
         long reported = 0;
         std::unique_lock lock(mutex);
