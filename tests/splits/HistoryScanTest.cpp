@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 
 #include "db/Database.h"
 #include "splits/HistoryWalk.h"
@@ -166,6 +167,21 @@ TEST(HistoryScan, KnownStockOverSeveralRanges) {
         EXPECT_EQ((*got)[1].value, 4);
         EXPECT_EQ((*got)[1].previous, 2);
     }
+}
+
+// A failure of the progress on the calling thread comes out, with the workers joined.
+TEST(HistoryScan, AFailingProgressComesOut) {
+    test::TempDir dir;
+    const std::string path = dir.file("History.mdb");
+    db::Database db = db::Database::Create(path);
+    db.execute("CREATE TABLE History (Symbol TEXT, TradeDate, SplitsCoef SINGLE)");
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
+        "INSERT INTO History SELECT 'S', i, 1 FROM n");
+    db.close();
+    db = db::Database::Open(path);
+    EXPECT_THROW(splits::ValueChangesInStorageOrder(db, kSpec, 1.0, 3, [](long) { throw std::runtime_error("bar"); }),
+                 std::runtime_error);
 }
 
 TEST(HistoryScan, ThreadsForATable) {
