@@ -4,7 +4,9 @@
 // correlation limit, and the chart series tables of its results with their charts: each
 // step timed in several runs on a fresh copy of the run's Results.mdb, with the median.
 //
-// bench_charts [--bitmaps 300] [--history PATH] [--runs 5]
+// With --splits-list, only BuildSplitsList on the history, timed in each run.
+//
+// bench_charts [--bitmaps 300] [--history PATH] [--runs 5] [--splits-list]
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,7 @@
 #include "setup/ProcessingParameters.h"
 #include "setup/WorkingMatrices.h"
 #include "shell/Session.h"
+#include "splits/SplitCoefficients.h"
 
 using namespace korvalin;
 
@@ -76,7 +79,7 @@ void TimeWholeMarket(const std::string& history, int runs) {
 
     // The run's own chart and report steps again, each on a copy of its results with the
     // tables they build dropped, so that their share of the run shows.
-    std::vector<double> tgroup, tgroupPaint, category, categoryPaint, portfolioPaint, report, extras;
+    std::vector<double> tgroup, tgroupPaint, category, categoryPaint, portfolioPaint, report, splitsList, extras;
     auto timed = [](std::vector<double>& into, const std::function<void()>& step) {
         const auto start = bench::Clock::now();
         step();
@@ -94,9 +97,11 @@ void TimeWholeMarket(const std::string& history, int runs) {
             db.close();
         }
         double sum = 0;
-        sum += timed(tgroup, [&] { BuildTGroupSeries(s, request); });
+        // As the run does: the trend-group series' read of Relative serves the category series.
+        RelativeReading relativeRead;
+        sum += timed(tgroup, [&] { BuildTGroupSeries(s, request, SeriesBuild::InMemory, &relativeRead); });
         sum += timed(tgroupPaint, [&] { PaintSeriesCharts(s, request, kTGroupSeriesTable, kChartNameColumn); });
-        sum += timed(category, [&] { BuildCategorySeries(s, request); });
+        sum += timed(category, [&] { BuildCategorySeries(s, request, SeriesBuild::InMemory, &relativeRead); });
         sum += timed(categoryPaint, [&] { PaintSeriesCharts(s, request, kCategorySeriesTable, kCategoryNameColumn); });
         sum += timed(portfolioPaint, [&] {
             for (const char* n : {"1", "2", "3"})
@@ -104,6 +109,7 @@ void TimeWholeMarket(const std::string& history, int runs) {
         });
         sum += timed(report, [&] { WriteResultsReport(s, request); });
         extras.push_back(sum);
+        timed(splitsList, [&] { splits::BuildSplitsList(s, s.HistoryDbPath); });
     }
     long bitmaps = 0;
     for (const auto& e : std::filesystem::directory_iterator(s.ResultsDir))
@@ -118,11 +124,26 @@ void TimeWholeMarket(const std::string& history, int runs) {
     std::printf("  PaintSeriesCharts CategorySeries            %s\n", Figures(categoryPaint).c_str());
     std::printf("  PaintSeriesCharts Portfolio1..3Serie        %s\n", Figures(portfolioPaint).c_str());
     std::printf("  WriteResultsReport                          %s\n", Figures(report).c_str());
+    std::printf("  BuildSplitsList alone (the report's part)   %s\n", Figures(splitsList).c_str());
     std::printf("  %ld bitmaps; series, charts and report %.3f s of %.3f s: %.2f times the analysis without them\n",
                 bitmaps, added, whole, whole / std::max(whole - added, 1e-9));
     if (std::getenv("KORVALIN_BENCH_KEEP")) return;
     std::filesystem::remove(pristine);
     std::filesystem::remove_all(s.ResultsDir);
+}
+
+void TimeSplitsList(const std::string& history, int runs) {
+    bench::BenchUserInterface ui(false);
+    Session s(ui, RegionalSettings{});
+    std::vector<double> seconds;
+    long entries = 0;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = bench::Clock::now();
+        entries = splits::BuildSplitsList(s, history);
+        seconds.push_back(bench::Seconds(start));
+    }
+    std::printf("BuildSplitsList (%ld entries, %zu bytes)  %s\n", entries, s.SplitsListText.size(),
+                Figures(seconds).c_str());
 }
 
 }  // namespace
@@ -136,6 +157,11 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--history") == 0) history = argv[i + 1];
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     }
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--splits-list") == 0) {
+            TimeSplitsList(history, runs);
+            return 0;
+        }
     const std::unique_ptr<QGuiApplication> app = StartChartPainting(argc, argv);
 
     bench::BenchUserInterface ui(false);

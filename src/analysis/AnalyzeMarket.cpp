@@ -177,6 +177,9 @@ void AnalyzeMarketSteps(Session& s) {
     WriteQualityNew(s, run);
     ApplyMoneyFilter(s, run);
 
+    // The trend-group series' read of Relative serves the category series too: nothing in
+    // between writes Relative.
+    RelativeReading relativeRead;
     // Trend groups; a negative correlation limit disables them.
     if (run.CorrelationLimit >= 0.0f) {
         ReplaceSeriesByTrend(s, w, run.TrendTolerance, kTrendScratchColumn);
@@ -184,12 +187,12 @@ void AnalyzeMarketSteps(Session& s) {
             BuildCorrelations(s, w, run.ResultsDbPath, results::kCorrelations, run.CorrelationLimit);
         BuildTrendGroups(s, run.ResultsDbPath, correlations);
         BuildTgroupAnalysis(s, run);
-        BuildTGroupSeries(s, run);
+        BuildTGroupSeries(s, run, SeriesBuild::InMemory, &relativeRead);
         PaintSeriesCharts(s, run, kTGroupSeriesTable, kChartNameColumn);
     }
 
     BuildCategoryAnalysis(s, run);
-    BuildCategorySeries(s, run);
+    BuildCategorySeries(s, run, SeriesBuild::InMemory, &relativeRead);
     PaintSeriesCharts(s, run, kCategorySeriesTable, kCategoryNameColumn);
 
     for (const char* n : kPortfolioNumbers) {

@@ -15,6 +15,7 @@
 #include "charts/ChartRenderer.h"
 #include "charts/ChartSeriesSchema.h"
 #include "db/Database.h"
+#include "db/RowVisitor.h"
 #include "setup/WorkingMatrices.h"
 #include "shell/Errors.h"
 #include "shell/Progress.h"
@@ -59,42 +60,46 @@ bool IsNumber(db::StorageClass c) {
     return c == db::StorageClass::Integer || c == db::StorageClass::Real;
 }
 
-// Relative, or nothing when its rows are not one block of rising days per stock.
+// Relative, or nothing when its rows are not one block of rising days per stock. The rows
+// are visited inside SQLite (a function in the WHERE clause that lets none out): handing
+// each row out would cost about as much again as reading it.
 std::optional<RelativeTable> ReadRelative(db::Database& db) {
     RelativeTable t;
     std::vector<std::int64_t> rowDays;
-    db::Statement st = db.prepare("SELECT Symbol, DateNum, RelPrice, RelVolume FROM Relative ORDER BY rowid");
     std::string current;
     bool inBlock = false;
-    while (st.step()) {
-        const db::StorageClass symbolClass = st.columnStorageClass(0);
+    db::RowVisitor visitor(db, "KorvalinVisitRelativeRow", 4, [&](std::span<const db::ArgView> row) {
+        const db::StorageClass symbolClass = row[0].type();
         // A row without a symbol joins nothing.
-        if (symbolClass == db::StorageClass::Null) continue;
-        if (symbolClass != db::StorageClass::Text || st.columnStorageClass(1) != db::StorageClass::Integer)
-            return std::nullopt;
-        const db::StorageClass priceClass = st.columnStorageClass(2), volumeClass = st.columnStorageClass(3);
+        if (symbolClass == db::StorageClass::Null) return true;
+        if (symbolClass != db::StorageClass::Text || row[1].type() != db::StorageClass::Integer) return false;
+        const db::StorageClass priceClass = row[2].type(), volumeClass = row[3].type();
         if ((!IsNumber(priceClass) && priceClass != db::StorageClass::Null) ||
             (!IsNumber(volumeClass) && volumeClass != db::StorageClass::Null))
-            return std::nullopt;
-        const std::int64_t day = st.columnInt(1);
-        const std::string_view symbol = st.columnTextView(0);
+            return false;
+        const std::int64_t day = row[1].integer();
+        const std::string_view symbol = row[0].text();
         if (!inBlock || symbol != current) {
             if (inBlock) t.blocks[current].second = t.rows.size();
             current.assign(symbol);
-            if (!t.blocks.emplace(current, std::pair{t.rows.size(), t.rows.size()}).second) return std::nullopt;
+            if (!t.blocks.emplace(current, std::pair{t.rows.size(), t.rows.size()}).second) return false;
             t.order.push_back(current);
             inBlock = true;
         } else if (day <= rowDays.back()) {
-            return std::nullopt;
+            return false;
         }
-        RelativeRow row;
-        row.priceNull = priceClass == db::StorageClass::Null;
-        row.volumeNull = volumeClass == db::StorageClass::Null;
-        if (!row.priceNull) row.price = st.columnDouble(2);
-        if (!row.volumeNull) row.volume = st.columnDouble(3);
-        t.rows.push_back(row);
+        RelativeRow r;
+        r.priceNull = priceClass == db::StorageClass::Null;
+        r.volumeNull = volumeClass == db::StorageClass::Null;
+        if (!r.priceNull) r.price = row[2].number();
+        if (!r.volumeNull) r.volume = row[3].number();
+        t.rows.push_back(r);
         rowDays.push_back(day);
-    }
+        return true;
+    });
+    db::Statement st = db.prepare(
+        "SELECT 1 FROM Relative WHERE KorvalinVisitRelativeRow(Symbol, DateNum, RelPrice, RelVolume) ORDER BY rowid");
+    if (!visitor.run(st)) return std::nullopt;
     if (inBlock) t.blocks[current].second = t.rows.size();
     t.days = rowDays;
     std::sort(t.days.begin(), t.days.end());
@@ -158,8 +163,8 @@ struct SeriesRow {
 
 // The rows of TGroupSeries in memory, or nothing when the tables are not as the analysis
 // writes them.
-std::optional<std::vector<SeriesRow>> TGroupSeriesInMemory(db::Database& db) {
-    const std::optional<RelativeTable> relative = ReadRelative(db);
+std::optional<std::vector<SeriesRow>> TGroupSeriesInMemory(db::Database& db,
+                                                           const std::optional<RelativeTable>& relative) {
     if (!relative) return std::nullopt;
     std::unordered_map<std::int64_t, std::string> symbolOf;  // SymbolNum: Symbol
     {
@@ -204,8 +209,8 @@ std::optional<std::vector<SeriesRow>> TGroupSeriesInMemory(db::Database& db) {
 
 // The rows of CategorySeries in memory, or nothing when the tables are not as the analysis
 // writes them. Rows of one Q23 and day come in CategoryName order.
-std::optional<std::vector<SeriesRow>> CategorySeriesInMemory(db::Database& db) {
-    const std::optional<RelativeTable> relative = ReadRelative(db);
+std::optional<std::vector<SeriesRow>> CategorySeriesInMemory(db::Database& db,
+                                                             const std::optional<RelativeTable>& relative) {
     if (!relative) return std::nullopt;
     using Category = std::pair<std::int64_t, std::string>;  // Q23, CategoryName
     std::unordered_map<std::string, Category> categoryOf;   // Symbol: its category
@@ -274,9 +279,15 @@ float ChartValue(const db::Value& v, const char* what) {
 
 }  // namespace
 
+struct RelativeReading::Contents {
+    std::optional<RelativeTable> relative;
+};
+RelativeReading::RelativeReading() = default;
+RelativeReading::~RelativeReading() = default;
+
 void BuildTGroupSeries(Session& s) { BuildTGroupSeries(s, CaptureAnalysisRequest(s)); }
 
-void BuildTGroupSeries(Session& s, const AnalysisRequest& run, SeriesBuild how) {
+void BuildTGroupSeries(Session& s, const AnalysisRequest& run, SeriesBuild how, RelativeReading* keep) {
     ProgressBegin(s, kTGroupSeriesSteps);
     s.ErrorPosition = kTGroupSeriesPosition;
     db::Database db = db::Database::Open(run.ResultsDbPath, {.journal = false});
@@ -285,8 +296,12 @@ void BuildTGroupSeries(Session& s, const AnalysisRequest& run, SeriesBuild how) 
     // the rows are written whole once it is there: the table's text and rows are the same.
     const auto grouped = std::span(kTGroupSeriesLayout).first(kTGroupSeriesLayout.size() - 1);
     CreateTable(db, kTGroupSeriesTable, grouped);
-    const std::optional<std::vector<SeriesRow>> rows =
-        how == SeriesBuild::InMemory ? TGroupSeriesInMemory(db) : std::nullopt;
+    std::optional<std::vector<SeriesRow>> rows;
+    if (how == SeriesBuild::InMemory) {
+        auto contents = std::make_unique<RelativeReading::Contents>(RelativeReading::Contents{ReadRelative(db)});
+        rows = TGroupSeriesInMemory(db, contents->relative);
+        if (keep) keep->contents = std::move(contents);
+    }
     if (!rows) db.execute("INSERT INTO " + db::QuoteName(kTGroupSeriesTable) + " " + kTGroupSeriesSelect);
     ProgressStep(s);
     db.execute(kTGroupSeriesAddName);
@@ -323,14 +338,20 @@ void BuildTGroupSeries(Session& s, const AnalysisRequest& run, SeriesBuild how) 
 
 void BuildCategorySeries(Session& s) { BuildCategorySeries(s, CaptureAnalysisRequest(s)); }
 
-void BuildCategorySeries(Session& s, const AnalysisRequest& run, SeriesBuild how) {
+void BuildCategorySeries(Session& s, const AnalysisRequest& run, SeriesBuild how, RelativeReading* kept) {
     ProgressBegin(s, kCategorySeriesSteps);
     ProgressStep(s);
     s.ErrorPosition = kCategorySeriesPosition;
     db::Database db = db::Database::Open(run.ResultsDbPath, {.journal = false});
     CreateTable(db, kCategorySeriesTable, kCategorySeriesLayout);
-    const std::optional<std::vector<SeriesRow>> rows =
-        how == SeriesBuild::InMemory ? CategorySeriesInMemory(db) : std::nullopt;
+    std::optional<std::vector<SeriesRow>> rows;
+    if (how == SeriesBuild::InMemory) {
+        std::unique_ptr<RelativeReading::Contents> contents =
+            kept && kept->contents
+                ? std::move(kept->contents)
+                : std::make_unique<RelativeReading::Contents>(RelativeReading::Contents{ReadRelative(db)});
+        rows = CategorySeriesInMemory(db, contents->relative);
+    }
     if (rows) {
         db::Statement insert = db.prepare("INSERT INTO CategorySeries VALUES (?, ?, ?, ?, ?)");
         for (const SeriesRow& r : *rows) {

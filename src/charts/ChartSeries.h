@@ -1,6 +1,7 @@
 #pragma once
 // The chart series tables (the average relative price and volume of each list of stocks
 // per day) and the walk that paints one bitmap per list of such a table.
+#include <memory>
 #include <string>
 
 namespace korvalin {
@@ -15,15 +16,28 @@ struct Session;
 // Statement always runs the grouping statement.
 enum class SeriesBuild { InMemory, Statement };
 
+// One read of Relative shared by the two series of a run: BuildTGroupSeries keeps what it
+// read here and BuildCategorySeries takes it instead of reading the table again (and frees
+// it). Only for two calls with nothing between them that writes Relative, as in the driver.
+class RelativeReading {
+public:
+    RelativeReading();
+    ~RelativeReading();
+    struct Contents;  // defined in ChartSeries.cpp
+    std::unique_ptr<Contents> contents;
+};
+
 // Creates TGroupSeries (one row per group and day: the means of RelPrice and RelVolume of
 // Relative over the group's stocks, with the group's ChartName) and GroupItemsCount (the
 // Groups rows per GroupNum and GroupItemCount) in Results.mdb. ErrorPosition 2.
-void BuildTGroupSeries(Session& s, const AnalysisRequest& run, SeriesBuild how = SeriesBuild::InMemory);
+void BuildTGroupSeries(Session& s, const AnalysisRequest& run, SeriesBuild how = SeriesBuild::InMemory,
+                       RelativeReading* keep = nullptr);
 void BuildTGroupSeries(Session& s);  // the session's current run
 
 // Creates CategorySeries: one row per money-volume category (Q23, CategoryName) and day
 // with the means over every stock of QualityNew in it. ErrorPosition 3.
-void BuildCategorySeries(Session& s, const AnalysisRequest& run, SeriesBuild how = SeriesBuild::InMemory);
+void BuildCategorySeries(Session& s, const AnalysisRequest& run, SeriesBuild how = SeriesBuild::InMemory,
+                         RelativeReading* kept = nullptr);
 void BuildCategorySeries(Session& s);  // the session's current run
 
 // Paints one bitmap per key value of the chart series table `tableName` (names of the

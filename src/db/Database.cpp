@@ -467,7 +467,8 @@ Database Database::Open(const std::string& path, OpenOptions options) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) throw DbError(ErrFileNotFound, "Could not find file '" + path + "'.");
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
     Database db(handle, path);
     if (rc != SQLITE_OK) ThrowSqlite(handle, rc, path);
     db.begin(options);
@@ -480,11 +481,11 @@ void Database::begin(const OpenOptions& options) {
     sqlite3_create_function(db_, "CSng", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CSngFunction, nullptr, nullptr);
     // Reading the schema version fails at once on a file that is not a database.
     execute("PRAGMA schema_version");
-    if (!options.journal) {
+    if (!options.journal && !options.readOnly) {
         execute("PRAGMA journal_mode = OFF");
         execute("PRAGMA synchronous = OFF");
     }
-    execute("PRAGMA cache_size = -65536");
+    execute("PRAGMA cache_size = " + std::to_string(-options.cacheKiB));
     execute("PRAGMA temp_store = MEMORY");
     execute("BEGIN");
 }

@@ -166,6 +166,11 @@ struct OpenOptions {
     // Keep SQLite's rollback journal. Off only for files the program builds afresh
     // itself and can rebuild (History.mdb of a text import, Results.mdb).
     bool journal = true;
+    // Open for reading only (a scan beside the connection that owns the file); the
+    // journal setting does not apply then.
+    bool readOnly = false;
+    // The page cache in KiB; a one-pass scan keeps nothing worth caching.
+    long cacheKiB = 65536;
 };
 
 class Database {
@@ -214,6 +219,7 @@ public:
 
 private:
     friend class RowSource;
+    friend class RowVisitor;
     Database(sqlite3* db, std::string path);
     void begin(const OpenOptions& options);
 

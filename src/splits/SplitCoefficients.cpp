@@ -123,11 +123,20 @@ long BuildSplitsList(Session& s, const std::string& databasePath) {
     };
     std::vector<Entry> entries;
     const WalkSpec spec{history::kTradeDate, {history::kSplitsCoef}};
-    for (WalkMode mode : {WalkMode::StorageOrder, WalkMode::Sorted}) {
-        entries.clear();
+    // The span of the rowids stands for the row count: the bar only shows how far the scan got.
+    const long rows = HistoryRowidSpan(db);
+    ProgressBegin(s, rows);
+    // Storage order first, over rowid ranges read at once; only the changes come back.
+    const auto changes = ValueChangesInStorageOrder(db, spec, 1.0, ScanThreads(rows), [&](long read) {
+        for (long i = 0; i < read; ++i) ProgressStep(s);
+    });
+    if (changes) {
+        for (const ValueChange& c : *changes)
+            entries.push_back({c.symbol, c.rowid, CheckedDivide(c.value, c.previous, "History.SplitsCoef")});
+    } else {
         ProgressBegin(s, RowCount(db));
         double previous = 1.0;
-        const bool complete = WalkHistory(db, spec, mode, [&](const std::string& symbol, bool newStock, const WalkRow& row) {
+        WalkHistory(db, spec, WalkMode::Sorted, [&](const std::string& symbol, bool newStock, const WalkRow& row) {
             ProgressStep(s);
             if (newStock) {
                 previous = 1.0;
@@ -137,7 +146,6 @@ long BuildSplitsList(Session& s, const std::string& databasePath) {
             entries.push_back({symbol, row.rowid, CheckedDivide(row.a, previous, "History.SplitsCoef")});
             previous = row.a;
         });
-        if (complete) break;
     }
     db::Statement tradeDate = db.prepare(kTradeDateOfRow);
     for (const Entry& e : entries) {

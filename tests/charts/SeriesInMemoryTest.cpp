@@ -88,20 +88,29 @@ struct SeriesInMemory : test::ChartFixture {
     // Builds both ways from copies of the input and compares the three tables.
     void ExpectBothWaysEqual() {
         const std::string input = s.ResultsDbPath;
-        const std::string statement = dir.file("statement.mdb"), memory = dir.file("memory.mdb");
+        const std::string statement = dir.file("statement.mdb"), memory = dir.file("memory.mdb"),
+                          shared = dir.file("shared.mdb");
         fs::copy_file(input, statement);
         fs::copy_file(input, memory);
+        fs::copy_file(input, shared);
         s.ResultsDbPath = statement;
         BuildTGroupSeries(s, CaptureAnalysisRequest(s), SeriesBuild::Statement);
         BuildCategorySeries(s, CaptureAnalysisRequest(s), SeriesBuild::Statement);
         s.ResultsDbPath = memory;
         BuildTGroupSeries(s, CaptureAnalysisRequest(s), SeriesBuild::InMemory);
         BuildCategorySeries(s, CaptureAnalysisRequest(s), SeriesBuild::InMemory);
+        // One read of Relative for both, as the driver runs them.
+        s.ResultsDbPath = shared;
+        RelativeReading relativeRead;
+        BuildTGroupSeries(s, CaptureAnalysisRequest(s), SeriesBuild::InMemory, &relativeRead);
+        BuildCategorySeries(s, CaptureAnalysisRequest(s), SeriesBuild::InMemory, &relativeRead);
+        EXPECT_FALSE(relativeRead.contents);  // taken and freed by the category series
         s.ResultsDbPath = input;
         for (const char* table : {kTGroupSeriesTable, kCategorySeriesTable, kGroupItemsCountTable}) {
             const auto expected = Dump(statement, table);
             EXPECT_GT(expected.size(), 1u) << table;
             EXPECT_EQ(Dump(memory, table), expected) << table;
+            EXPECT_EQ(Dump(shared, table), expected) << table;
         }
     }
 };
@@ -166,6 +175,7 @@ TEST_F(SeriesInMemory, OtherContentsLeftToTheStatements) {
         fs::remove(s.ResultsDbPath);
         fs::remove(dir.file("statement.mdb"));
         fs::remove(dir.file("memory.mdb"));
+        fs::remove(dir.file("shared.mdb"));
         Input(quality, groups, relative);
         ExpectBothWaysEqual();
     }
