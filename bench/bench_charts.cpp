@@ -114,7 +114,9 @@ void TimeWholeMarket(const std::string& history, int runs) {
     long bitmaps = 0;
     for (const auto& e : std::filesystem::directory_iterator(s.ResultsDir))
         if (e.path().extension() == ".bmp") ++bitmaps;
-    const double whole = Median(analysis), added = Median(extras);
+    // In the run the splits list is read meanwhile (from the run's start), so only the rest of
+    // the report adds to the run's time.
+    const double whole = Median(analysis), added = Median(extras) - Median(splitsList);
     std::printf("whole market (%d stocks, market preset over the last 252 days, limit %.7g), %d runs:\n",
                 s.Analysis.Matrices.StockCount, static_cast<double>(s.Analysis.CorrelationLimit), runs);
     std::printf("  whole analysis with series, charts, report  %s\n", Figures(analysis).c_str());
@@ -125,7 +127,8 @@ void TimeWholeMarket(const std::string& history, int runs) {
     std::printf("  PaintSeriesCharts Portfolio1..3Serie        %s\n", Figures(portfolioPaint).c_str());
     std::printf("  WriteResultsReport                          %s\n", Figures(report).c_str());
     std::printf("  BuildSplitsList alone (the report's part)   %s\n", Figures(splitsList).c_str());
-    std::printf("  %ld bitmaps; series, charts and report %.3f s of %.3f s: %.2f times the analysis without them\n",
+    std::printf("  %ld bitmaps; series, charts and report (the list read meanwhile) %.3f s of %.3f s: %.2f times the "
+                "analysis without them\n",
                 bitmaps, added, whole, whole / std::max(whole - added, 1e-9));
     if (std::getenv("KORVALIN_BENCH_KEEP")) return;
     std::filesystem::remove(pristine);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <system_error>
 
@@ -27,6 +28,7 @@
 #include "db/Database.h"
 #include "report/ResultsReport.h"
 #include "setup/WorkingMatrices.h"
+#include "splits/SplitCoefficients.h"
 #include "shell/Errors.h"
 #include "shell/Failures.h"
 #include "shell/Progress.h"
@@ -155,6 +157,13 @@ void AnalyzeMarketSteps(Session& s) {
     a.TrendTolerance = run.TrendTolerance;
     BuildTrendBasis(s, w, run.TrendBasisColumn, run.TrendTermCount);
 
+    // History.mdb does not change during a run: the report's splits list, a scan of the
+    // whole table, is read meanwhile on connections of its own.
+    std::future<splits::SplitsList> splitsList =
+        std::async(std::launch::async, [path = run.HistoryDbPath, regional = s.Regional] {
+            return splits::ComputeSplitsList(path, regional);
+        });
+
     PrepareResultsFolder(run.ResultsDir);
     db::CreateEmptyDatabase(run.ResultsDbPath);
 
@@ -201,7 +210,7 @@ void AnalyzeMarketSteps(Session& s) {
         PaintSeriesCharts(s, run, results::PortfolioSerieTable(n), kChartNameColumn);
     }
 
-    WriteResultsReport(s, run);
+    WriteResultsReport(s, run, splitsList);
 
     s.ui.ProcessEvents();
     ProgressEnd(s);

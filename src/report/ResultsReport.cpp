@@ -227,6 +227,15 @@ void WriteResultsReport(Session& s, const DateTime& processingTime) {
 void WriteResultsReport(Session& s, const AnalysisRequest& run) { WriteResultsReport(s, run, Now()); }
 
 void WriteResultsReport(Session& s, const AnalysisRequest& run, const DateTime& processingTime) {
+    WriteResultsReport(s, run, processingTime, nullptr);
+}
+
+void WriteResultsReport(Session& s, const AnalysisRequest& run, std::future<splits::SplitsList>& splitsList) {
+    WriteResultsReport(s, run, Now(), &splitsList);
+}
+
+void WriteResultsReport(Session& s, const AnalysisRequest& run, const DateTime& processingTime,
+                        std::future<splits::SplitsList>* splitsList) {
     ProgressReset(s);
     TextFileWriter file(run.ResultsDir + kReportFileName);
     WriteHeader(s, run, file, processingTime);
@@ -267,7 +276,12 @@ void WriteResultsReport(Session& s, const AnalysisRequest& run, const DateTime& 
     // The lines above reach the disk before the list is read, so that a write failure
     // shows under the position it belongs to.
     file.flush();
-    splits::BuildSplitsList(s, run.HistoryDbPath);
+    if (splitsList) {
+        s.ErrorPosition = splits::kBuildSplitsListPosition;
+        s.SplitsListText = splitsList->get().text;
+    } else {
+        splits::BuildSplitsList(s, run.HistoryDbPath);
+    }
     WriteEmptyLines(file, 1);
     file.writeLine("<PRE>");
     // The list's lines end with CR LF already; one more line end follows it.

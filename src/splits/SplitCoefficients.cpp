@@ -111,9 +111,26 @@ void RemoveSplitsCoefficients(Session& s, const std::string& databasePath) {
 
 long BuildSplitsList(Session& s, const std::string& databasePath) {
     ProgressReset(s);
-    const std::string dots(kSplitsListDots, '.');
-    s.SplitsListText = std::string(kSplitsListTitle) + kLineEnd + dots + kLineEnd;
+    s.SplitsListText = std::string(kSplitsListTitle) + kLineEnd + std::string(kSplitsListDots, '.') + kLineEnd;
     s.ErrorPosition = kBuildSplitsListPosition;
+    SplitsList list = ComputeSplitsList(databasePath, s.Regional,
+                                        {[&](long steps) { ProgressBegin(s, steps); }, [&] { ProgressStep(s); }});
+    s.SplitsListText = std::move(list.text);
+    ProgressEnd(s);
+    return list.entries;
+}
+
+SplitsList ComputeSplitsList(const std::string& databasePath, const RegionalSettings& rs,
+                             const SplitsListProgress& progress) {
+    const auto begin = [&](long steps) {
+        if (progress.begin) progress.begin(steps);
+    };
+    const auto step = [&] {
+        if (progress.step) progress.step();
+    };
+    const std::string dots(kSplitsListDots, '.');
+    SplitsList list;
+    list.text = std::string(kSplitsListTitle) + kLineEnd + dots + kLineEnd;
     db::Database db = db::Database::Open(databasePath);
 
     struct Entry {
@@ -125,19 +142,19 @@ long BuildSplitsList(Session& s, const std::string& databasePath) {
     const WalkSpec spec{history::kTradeDate, {history::kSplitsCoef}};
     // The span of the rowids stands for the row count: the bar only shows how far the scan got.
     const long rows = HistoryRowidSpan(db);
-    ProgressBegin(s, rows);
+    begin(rows);
     // Storage order first, over rowid ranges read at once; only the changes come back.
     const auto changes = ValueChangesInStorageOrder(db, spec, 1.0, ScanThreads(rows), [&](long read) {
-        for (long i = 0; i < read; ++i) ProgressStep(s);
+        for (long i = 0; i < read; ++i) step();
     });
     if (changes) {
         for (const ValueChange& c : *changes)
             entries.push_back({c.symbol, c.rowid, CheckedDivide(c.value, c.previous, "History.SplitsCoef")});
     } else {
-        ProgressBegin(s, RowCount(db));
+        begin(RowCount(db));
         double previous = 1.0;
         WalkHistory(db, spec, WalkMode::Sorted, [&](const std::string& symbol, bool newStock, const WalkRow& row) {
-            ProgressStep(s);
+            step();
             if (newStock) {
                 previous = 1.0;
                 return;
@@ -151,13 +168,13 @@ long BuildSplitsList(Session& s, const std::string& databasePath) {
     for (const Entry& e : entries) {
         tradeDate.bind(1, e.rowid);
         tradeDate.step();
-        s.SplitsListText += SplitsListEntry(e.symbol, tradeDate.columnValue(0), e.factor, s.Regional) + kLineEnd;
+        list.text += SplitsListEntry(e.symbol, tradeDate.columnValue(0), e.factor, rs) + kLineEnd;
         tradeDate.reset();
     }
-    s.SplitsListText += dots + kLineEnd + kSplitsListEnd + kLineEnd;
+    list.text += dots + kLineEnd + kSplitsListEnd + kLineEnd;
     db.close();
-    ProgressEnd(s);
-    return static_cast<long>(entries.size());
+    list.entries = static_cast<long>(entries.size());
+    return list;
 }
 
 }  // namespace korvalin::splits

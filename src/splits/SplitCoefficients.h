@@ -1,5 +1,6 @@
 #pragma once
 // Applying, removing and listing the split coefficients of History from SplitsEvents.
+#include <functional>
 #include <string>
 
 #include "db/Value.h"
@@ -31,6 +32,21 @@ void RemoveSplitsCoefficients(Session& s, const std::string& databasePath);
 // Rebuilds s.SplitsListText: one entry per change of the coefficient within a stock, stocks
 // in Symbol order, each from its newest day to its oldest. Returns the number of entries.
 long BuildSplitsList(Session& s, const std::string& databasePath);
+
+// The list's text and its number of entries, as BuildSplitsList makes them.
+struct SplitsList {
+    std::string text;
+    long entries = 0;
+};
+// The progress of a list being built: the number of steps, then each step.
+struct SplitsListProgress {
+    std::function<void(long steps)> begin;
+    std::function<void()> step;
+};
+// Builds the list without a session (no progress when `progress` is empty): it uses only
+// its own connections, so it may run on another thread while History.mdb is not written.
+SplitsList ComputeSplitsList(const std::string& databasePath, const RegionalSettings& rs,
+                             const SplitsListProgress& progress = {});
 
 // One entry line: three blanks, the symbol in 15 characters, two blanks, the trade date in
 // 13, two blanks, the factor after one blank in 30.
