@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     HistoryRowStore rows(mapping->ColumnTypes[dateColumn] == kTypeDate ? db::TypeCode::Date : db::TypeCode::Text);
     rows.Reserve(static_cast<size_t>(fs::file_size(file) / 16 + 16));
     ImportSummary summary;
-    CreateImportTable(s, *mapping);
+    CreateImportTable(s, historyDb, *mapping);
     ImportTextFile(s, historyDb, "History1", s.ImportPath, *mapping, summary, &rows);
     const double loadSeconds = Seconds(start);
 

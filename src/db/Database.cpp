@@ -1,11 +1,14 @@
 #include "db/Database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 
 namespace korvalin::db {
 
@@ -406,6 +409,66 @@ void CreateEmptyDatabase(const std::string& path) {
     db.close();
 }
 
+namespace {
+
+// Writes the file's (or folder's) data through to the disk; the errno text on failure.
+std::optional<std::string> SyncToDisk(const std::string& path, bool folder) {
+    const int fd = ::open(path.c_str(), folder ? O_RDONLY | O_DIRECTORY | O_CLOEXEC : O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::generic_category().message(errno);
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0) return std::generic_category().message(error);
+    return std::nullopt;
+}
+
+}  // namespace
+
+size_t MaxDatabasePathLength() {
+    // The engine refuses a database whose path leaves no room for the "-journal" it appends
+    // (measured: 504 of 512 on Unix).
+    constexpr size_t kJournalRoom = 8;
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const size_t limit = vfs ? static_cast<size_t>(vfs->mxPathname) : 512;
+    return limit > kJournalRoom ? limit - kJournalRoom : 0;
+}
+
+size_t DatabasePathLength(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path.size() : absolute.string().size();
+}
+
+void RemoveStaleJournal(const std::string& path) {
+    const std::string journal = path + "-journal";
+    std::error_code ec;
+    if (!std::filesystem::exists(journal, ec)) return;
+    // A hot journal holds the pages of a transaction that never ended (a split edit cut
+    // off): deleting it without rolling it back would leave the file half-changed. Opening
+    // the file makes the engine roll it back; a file it cannot open keeps nothing to save.
+    if (std::filesystem::is_regular_file(path, ec)) {
+        try {
+            Database db = Database::Open(path);
+            db.close();
+        } catch (const Error&) {
+        }
+    }
+    if (std::filesystem::exists(journal, ec) && !std::filesystem::remove(journal, ec))
+        throw FileError(err::PathFileAccess, journal, ec.message());
+}
+
+void ReplaceDatabase(const std::string& newPath, const std::string& path) {
+    // Unsynced pages could still be lost after the rename, leaving a torn file in place of a good one.
+    if (const auto failure = SyncToDisk(newPath, false)) throw FileError(err::PathFileAccess, newPath, *failure);
+    // The old file's journal would be rolled into the new file on its next opening.
+    RemoveStaleJournal(path);
+    std::error_code ec;
+    std::filesystem::rename(newPath, path, ec);
+    if (ec) throw FileError(err::PathFileAccess, path, ec.message());
+    // The rename itself is durable only once the folder is synced.
+    const std::string folder = std::filesystem::absolute(path, ec).parent_path().string();
+    if (const auto failure = SyncToDisk(folder, true)) throw FileError(err::PathFileAccess, folder, *failure);
+}
 
 Database::Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 

@@ -232,6 +232,22 @@ private:
 // and ErrPathFileAccess when an old file cannot be deleted; the old file stays then.
 void CreateEmptyDatabase(const std::string& path);
 
+// The longest path (counted as the engine sees it, made absolute) of a database file the
+// engine can open: its limit on path names, less the room its journal name needs.
+size_t MaxDatabasePathLength();
+// The length of the path as the engine counts it (made absolute).
+size_t DatabasePathLength(const std::string& path);
+
+// Settles a rollback journal left beside the database file: a hot one is rolled back into
+// the file first (the file gets its last committed state), then what is left is deleted.
+// Fails with ErrPathFileAccess when it cannot be deleted; the file is unchanged then.
+void RemoveStaleJournal(const std::string& path);
+
+// Puts the finished database file `newPath` in the place of `path` with one rename: the new
+// file is synced first, the journal of the old one settled, and the folder synced after the
+// rename. Until the rename `path` stays as it was; fails with ErrPathFileAccess.
+void ReplaceDatabase(const std::string& newPath, const std::string& path);
+
 // Quotes a name for SQL text ("Name" with inner quotes doubled). Names only: values are bound.
 std::string QuoteName(std::string_view name);
 

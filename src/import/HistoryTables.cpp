@@ -508,6 +508,7 @@ std::optional<FatalEnd> BuildHistoryTables(Session& s, const std::string& databa
             }
         }
         db.close();
+        if (!options.replacePath.empty()) db::ReplaceDatabase(databasePath, options.replacePath);
         ProgressStep(s);
         ProgressEnd(s);
 

@@ -71,6 +71,9 @@ struct HistoryBuildOptions {
     HistoryRowStore* rows = nullptr;
     // Shows HistoryDbPath in the main menu before the closing message.
     std::function<void()> showHistoryDbPath;
+    // When set, the finished database takes the place of this file (ReplaceDatabase) before
+    // the closing message; a build that fails or ends on a type mismatch leaves it as it was.
+    std::string replacePath;
 };
 
 // Runs guarded: any failure gives the fatal end with the error report at position 31. A

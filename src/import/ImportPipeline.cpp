@@ -75,6 +75,24 @@ std::uintmax_t TotalSize(const std::vector<std::string>& paths) {
     return total;
 }
 
+// Deletes the new history file however the import ends: after a success it has been
+// renamed to History.mdb already, after a failure it is an unfinished file.
+struct NewFileRemover {
+    std::string path;
+    ~NewFileRemover() {
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(path, ec))) fs::remove(path, ec);
+    }
+};
+
+// The refusal of a path the database engine cannot open, or nothing.
+std::optional<std::string> PathTooLong(const std::string& historyDbPath, const std::string& builtPath) {
+    const size_t length = db::DatabasePathLength(builtPath), limit = db::MaxDatabasePathLength();
+    if (length <= limit) return std::nullopt;
+    return kHistoryPathTooLongText + std::to_string(limit) + kHistoryPathNeedsText + std::to_string(length) +
+           kHistoryPathTooLongTail + "\n" + historyDbPath;
+}
+
 // Restores the main menu's caption however the directory import ends.
 struct CaptionRestorer {
     Session& s;
@@ -87,10 +105,14 @@ struct CaptionRestorer {
 
 }  // namespace
 
-void CreateImportTable(Session& s, const ColumnMapping& mapping) {
-    db::CreateEmptyDatabase(s.HistoryDbPath);
+std::string NewHistoryDbPath(const std::string& historyDbPath) {
+    return historyDbPath + kNewHistoryDbSuffix;
+}
+
+void CreateImportTable(Session& s, const std::string& databasePath, const ColumnMapping& mapping) {
+    db::CreateEmptyDatabase(databasePath);
     s.ErrorPosition = kPositionCreateImportTable;
-    Database db = Database::Open(s.HistoryDbPath, kOwnFile);
+    Database db = Database::Open(databasePath, kOwnFile);
     std::string sql = "CREATE TABLE History1( ";
     bool first = true;
     for (int c = 1; c <= kMaxImportColumns; ++c) {
@@ -211,12 +233,13 @@ std::vector<std::string> ImportDirectoryFiles(const Session& s) {
     return names;
 }
 
-void ImportDirectory(Session& s, const ColumnMapping& mapping, ImportSummary& summary, HistoryRowStore* rows) {
+void ImportDirectory(Session& s, const std::string& databasePath, const ColumnMapping& mapping, ImportSummary& summary,
+                     HistoryRowStore* rows) {
     CaptionRestorer restore{s, kMainMenuCaption};
     for (const std::string& name : ImportDirectoryFiles(s)) {
         s.ui.SetCaption(restore.caption + kImportedFileCaption + name);
         s.ui.ProcessEvents();
-        ImportTextFile(s, s.HistoryDbPath, history::kHistory1, s.DataDir + name, mapping, summary, rows);
+        ImportTextFile(s, databasePath, history::kHistory1, s.DataDir + name, mapping, summary, rows);
     }
 }
 
@@ -256,6 +279,10 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
             summary.refusal = kImportDbNameText + std::string("\n") + s.ImportPath;
             return summary;
         }
+        if (auto refusal = PathTooLong(s.HistoryDbPath, s.HistoryDbPath)) {
+            summary.refusal = std::move(*refusal);
+            return summary;
+        }
         // A file the program cannot read as a history database is refused before anything is written.
         if (!IsReadableHistoryDatabase(s.HistoryDbPath)) {
             summary.refusal = kNotAHistoryDatabaseText + std::string("\n") + s.HistoryDbPath;
@@ -272,9 +299,16 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
         summary.refusal = kImportIsHistoryDbText + std::string("\n") + s.ImportPath;
         return summary;
     }
-    // The data must be readable before the old History.mdb is deleted: an import file that
-    // has gone since the column dialog opened, or one file of the directory that cannot be
-    // opened, would otherwise cost the database.
+    // The new history is built beside the old one; a path too long for the engine would
+    // fail only once the data had been read.
+    const std::string newPath = NewHistoryDbPath(s.HistoryDbPath);
+    if (auto refusal = PathTooLong(s.HistoryDbPath, newPath)) {
+        summary.refusal = std::move(*refusal);
+        return summary;
+    }
+    // The data must be readable before anything is built: an import file that has gone
+    // since the column dialog opened, or one file of the directory that cannot be opened,
+    // fails at once.
     std::vector<std::string> paths;
     if (s.DataStructure == 2) {
         for (const auto& name : ImportDirectoryFiles(s)) paths.push_back(s.DataDir + name);
@@ -288,11 +322,23 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
     const int dateColumn = ColumnOf(mapping, kFieldTradeDate);
     HistoryRowStore store(TypeCodeOfColumn(dateColumn ? mapping.ColumnTypes[dateColumn] : kTypeText));
     store.Reserve(static_cast<size_t>(TotalSize(paths) / 16 + 16));
-    CreateImportTable(s, mapping);
-    if (s.DataStructure == 2) ImportDirectory(s, mapping, summary, &store);
-    else ImportTextFile(s, s.HistoryDbPath, history::kHistory1, s.ImportPath, mapping, summary, &store);
+    // A journal beside the old file that cannot be removed would stop the replacement at
+    // the end of the build: it fails now, before the data are read.
+    db::RemoveStaleJournal(s.HistoryDbPath);
+    // Only a plain file of that name is taken for one an earlier import left; a link or a
+    // folder there is not the program's.
+    std::error_code leftError;
+    if (const auto left = fs::symlink_status(newPath, leftError); fs::exists(left) && !fs::is_regular_file(left))
+        throw FileError(err::PathFileAccess, newPath, "not a file this program made");
+    NewFileRemover remover{newPath};
+    CreateImportTable(s, newPath, mapping);
+    if (s.DataStructure == 2)
+        ImportDirectory(s, newPath, mapping, summary, &store);
+    else
+        ImportTextFile(s, newPath, history::kHistory1, s.ImportPath, mapping, summary, &store);
     options.rows = &store;
-    summary.fatal = BuildHistoryTables(s, s.HistoryDbPath, options);
+    options.replacePath = s.HistoryDbPath;
+    summary.fatal = BuildHistoryTables(s, newPath, options);
     summary.completed = !summary.fatal;
     return summary;
 }

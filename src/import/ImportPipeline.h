@@ -29,8 +29,8 @@ struct ImportSummary {
     std::optional<FatalEnd> fatal;
 };
 
-// Creates History.mdb afresh with the History1 table of the mapped columns.
-void CreateImportTable(Session& s, const ColumnMapping& mapping);
+// Creates the database file afresh with the History1 table of the mapped columns.
+void CreateImportTable(Session& s, const std::string& databasePath, const ColumnMapping& mapping);
 
 // Loads every line of the file whose item types match the column types into the table;
 // logs the file path and every rejected line. Rows with a positive price and volume are
@@ -41,12 +41,16 @@ void ImportTextFile(Session& s, const std::string& databasePath, const std::stri
 
 // The files of the data folder with the import extension, in name order, at most 10000.
 std::vector<std::string> ImportDirectoryFiles(const Session& s);
-// Loads each of them with ImportTextFile, showing each file's name in the caption.
-void ImportDirectory(Session& s, const ColumnMapping& mapping, ImportSummary& summary, HistoryRowStore* rows = nullptr);
+// Loads each of them with ImportTextFile into the database file, showing each file's name in the caption.
+void ImportDirectory(Session& s, const std::string& databasePath, const ColumnMapping& mapping, ImportSummary& summary,
+                     HistoryRowStore* rows = nullptr);
 
 // The import itself, for the session's DataStructure. For structure 3 the mapping is unused.
 // showHistoryDbPath shows the database path in the main menu before the closing message.
 // A wrong choice of file is refused with its warning in the summary, shown by the caller.
+// Text data are built into the file at NewHistoryDbPath, which takes the place of
+// History.mdb only once it is complete: any failure or a killed import leaves the old
+// History.mdb (and its split events) as it was.
 ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::function<void()>& showHistoryDbPath = {});
 
 // Whether the file is an SQLite database holding a History1 table (read only; the file
@@ -61,6 +65,19 @@ inline constexpr const char* kImportDbNameText =
     "The database to import must be the file History.mdb: the history tables are built in History.mdb beside "
     "the chosen file, and every later command reads that file. Rename the file to History.mdb or choose another "
     "one. Nothing was imported.";
+
+// The file a text import builds beside History.mdb before it takes its place. A file of
+// this name left by a killed import is deleted by the next one.
+std::string NewHistoryDbPath(const std::string& historyDbPath);
+inline constexpr const char* kNewHistoryDbSuffix = ".korvalin-new";
+
+// The refusal of a history database whose path the database engine cannot open, given
+// before anything is written: the limit, the length needed and the path follow it.
+inline constexpr const char* kHistoryPathTooLongText =
+    "The path of the history database is too long for the database engine, which opens paths of at most ";
+inline constexpr const char* kHistoryPathNeedsText = " characters; this one needs ";
+inline constexpr const char* kHistoryPathTooLongTail =
+    ". Choose a data folder with a shorter path. Nothing was imported.";
 
 inline constexpr long kMaxDirectoryFiles = 10000;
 inline constexpr const char* kImportFileLog = " Import file path: ";

@@ -346,5 +346,80 @@ TEST_F(DatabaseTest, AnEmptyDatabaseReplacesTheOldFileAndItsJournal) {
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 
+// The new file takes the place of the old one with its stale journal; a rename that cannot
+// be done (a folder in the way) fails and leaves both files as they were.
+TEST_F(DatabaseTest, ReplaceDatabasePutsTheNewFileInPlaceOrLeavesBoth) {
+    const std::string newPath = dir.file("Test.mdb.new");
+    for (const auto& [file, table] : {std::pair{path, "Old"}, std::pair{newPath, "New"}}) {
+        Database db = Database::Create(file);
+        db.execute(std::string("CREATE TABLE ") + table + " (A INTEGER)");
+    }
+    dir.write("Test.mdb-journal", "stale");
+    ReplaceDatabase(newPath, path);
+    EXPECT_FALSE(std::filesystem::exists(newPath));
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    EXPECT_TRUE(Database::Open(path).tableExists("New"));
+
+    const std::string folder = dir.write("Folder/kept", "x");
+    { Database db = Database::Create(newPath); }
+    try {
+        ReplaceDatabase(newPath, dir.file("Folder"));
+        ADD_FAILURE() << "a rename onto a folder passed";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.number(), err::PathFileAccess);
+    }
+    EXPECT_TRUE(std::filesystem::exists(newPath));
+    EXPECT_TRUE(std::filesystem::exists(folder));
+}
+
+// A journal of a transaction that never ended is rolled back into its file before it is
+// removed: the file has pages of the unfinished change and needs the journal to lose them.
+TEST_F(DatabaseTest, AHotJournalIsRolledBackBeforeItIsRemoved) {
+    {
+        Database db = Database::Create(path);
+        db.execute("CREATE TABLE T (B BLOB)");
+        for (int i = 0; i < 200; ++i) db.execute("INSERT INTO T VALUES (randomblob(8000))");
+    }
+    const std::string hot = dir.file("Hot.mdb");
+    const std::string committed = test::ReadAll(path);
+    {
+        Database db = Database::Open(path);
+        // A cache of two pages spills the changed pages into the file before the commit.
+        db.execute("PRAGMA cache_size = 2");
+        db.execute("UPDATE T SET B = zeroblob(8000)");
+        // The copies are a file and journal of a writer that was cut off.
+        std::filesystem::copy_file(path, hot);
+        std::filesystem::copy_file(path + "-journal", hot + "-journal");
+        db.execute("ROLLBACK");
+        db.execute("BEGIN");
+    }
+    ASSERT_NE(test::ReadAll(hot), committed) << "no page was spilled";
+    RemoveStaleJournal(hot);
+    EXPECT_FALSE(std::filesystem::exists(hot + "-journal"));
+    EXPECT_EQ(test::ReadAll(hot), committed);
+}
+
+// The longest path the engine opens is the one MaxDatabasePathLength gives.
+TEST_F(DatabaseTest, TheLongestDatabasePathIsTheEnginesLimit) {
+    std::string folder = std::filesystem::absolute(dir.path()).string();
+    const size_t limit = MaxDatabasePathLength();
+    while (folder.size() + 210 < limit) folder += "/" + std::string(200, 'd');
+    std::filesystem::create_directories(folder);
+    for (const size_t length : {limit, limit + 1}) {
+        std::string file = folder + "/";
+        file += std::string(length - file.size(), 'f');
+        ASSERT_EQ(DatabasePathLength(file), length);
+        bool opened = false;
+        try {
+            Database db = Database::Create(file);
+            db.execute("CREATE TABLE T (A INTEGER)");
+            db.close();
+            opened = true;
+        } catch (const DbError&) {
+        }
+        EXPECT_EQ(opened, length == limit) << length;
+    }
+}
+
 }  // namespace
 }  // namespace korvalin::db
