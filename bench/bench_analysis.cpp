@@ -9,6 +9,8 @@
 //
 // The History.mdb is made once in DIR (default /tmp/korvalin-bench) by the import of the
 // CSV of make_bench_history (generated when missing) and the split estimation.
+#include <QGuiApplication>
+#include <memory>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "charts/ChartRenderer.h"
 #include "analysis/AnalysisRequest.h"
 #include "analysis/AnalyzeMarket.h"
 #include "analysis/RelativeQuality.h"
@@ -141,6 +144,8 @@ int RunOne(const std::string& work, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The analysis paints its charts: drawing text needs a QGuiApplication (offscreen).
+    const std::unique_ptr<QGuiApplication> painting = korvalin::StartChartPainting(argc, argv);
     std::string work = "/tmp/korvalin-bench", csv, run;
     bool keep = false;
     for (int i = 1; i < argc; ++i) {

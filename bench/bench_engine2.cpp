@@ -9,6 +9,8 @@
 //              on the run's own trend curves and flags, timed alone.
 //
 //   bench_engine2 [--stocks N] [--days N] [--limit X]... [--history PATH]
+#include <QGuiApplication>
+#include <memory>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "charts/ChartRenderer.h"
 #include "analysis/AnalyzeMarket.h"
 #include "analysis/Correlations.h"
 #include "analysis/ResultsSchema.h"
@@ -166,6 +169,8 @@ int RunWhole(const std::string& history, const std::string& limitText) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The analysis paints its charts: drawing text needs a QGuiApplication (offscreen).
+    const std::unique_ptr<QGuiApplication> painting = korvalin::StartChartPainting(argc, argv);
     int stocks = 3000, days = 252;
     std::vector<std::string> limitTexts;
     std::string history = "/tmp/korvalin-bench/History.mdb", mode;

@@ -6,12 +6,15 @@
 // splits list alone.
 //
 //   bench_report [--history PATH]
+#include <QGuiApplication>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "BenchSupport.h"
+#include "charts/ChartRenderer.h"
 #include "analysis/AnalyzeMarket.h"
 #include "report/ResultsReport.h"
 #include "setup/Calendar.h"
@@ -20,6 +23,8 @@
 #include "splits/SplitCoefficients.h"
 
 int main(int argc, char** argv) {
+    // The analysis paints its charts: drawing text needs a QGuiApplication (offscreen).
+    const std::unique_ptr<QGuiApplication> painting = korvalin::StartChartPainting(argc, argv);
     using namespace korvalin;
     std::string history = "/tmp/korvalin-bench/History.mdb";
     for (int i = 1; i + 1 < argc; i += 2)
