@@ -32,6 +32,10 @@ void DerivePaths(Session& s) {
         const auto dot = name.rfind('.');
         if (dot != std::string::npos) s.ImportExtension = name.substr(dot + 1);
     }
+    SetDataFolderPaths(s, folder);
+}
+
+void SetDataFolderPaths(Session& s, const std::string& folder) {
     s.DataDir = folder;
     s.HistoryDbName = history::kHistoryDbName;
     s.HistoryDbFile = history::kHistoryDbFile;

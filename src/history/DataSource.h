@@ -14,6 +14,10 @@ struct Session;
 // path names no existing file. Creates no folder and no file.
 void DerivePaths(Session& s);
 
+// The paths of the data folder `folder` (ending with the separator): DataDir, the
+// History.mdb names and path, the results folder, Results.mdb and the report; PathError 0.
+void SetDataFolderPaths(Session& s, const std::string& folder);
+
 // Dialog events.
 void DataSourceDialogOpened(Session& s);         // empties ImportPath and HistoryDbPath
 void DataSourceStructureChosen(Session& s, int structure);  // Option1..Option3

@@ -28,17 +28,7 @@ std::vector<std::string> TestSession::LogLines() {
     return lines;
 }
 
-void SetDataPaths(Session& s, const std::string& dataDir) {
-    s.DataDir = dataDir + kFolderSeparator;
-    s.HistoryDbName = history::kHistoryDbName;
-    s.HistoryDbFile = history::kHistoryDbFile;
-    s.HistoryDbPath = s.DataDir + history::kHistoryDbFile;
-    s.ResultsDir = s.DataDir + kResultsFolder + kFolderSeparator;
-    s.ResultsDbName = kResultsDbName;
-    s.ResultsDbFile = kResultsDbFile;
-    s.ResultsDbPath = s.ResultsDir + kResultsDbFile;
-    s.ReportPath = s.ResultsDir + kReportFile;
-}
+void SetDataPaths(Session& s, const std::string& dataDir) { SetDataFolderPaths(s, dataDir + kFolderSeparator); }
 
 void SetAnalysisWindows(Session& s, long displayFrom, long displayTo, long analyzeFrom, long analyzeTo,
                         float correlation) {
