@@ -16,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "history/DataSource.h"
+#include "setup/Calendar.h"
+#include "setup/ProcessingParameters.h"
 #include "shell/Failures.h"
+#include "shell/Session.h"
 #include "shell/UserInterface.h"
 
 extern char** environ;
@@ -90,6 +94,25 @@ inline void EndOnFatal(const std::optional<FatalEnd>& end) {
     if (!end) return;
     std::fprintf(stderr, "the program ended (status %d): %s\n", kExitFatal, end->text.c_str());
     std::exit(kExitFatal);
+}
+
+// The benchmark's market run: the paths of the history's folder with the results in the
+// folder `resultsFolder` of it, the calendar, and the market preset over the last 252
+// trading days (with another correlation limit when one is given).
+inline void SetUpMarketRun(Session& s, const std::string& history, const std::string& resultsFolder,
+                           std::optional<double> correlation = std::nullopt) {
+    SetDataFolderPaths(s, std::filesystem::path(history).parent_path().string() + "/");
+    s.HistoryDbPath = history;
+    s.ResultsDir = s.DataDir + resultsFolder + "/";
+    s.ResultsDbPath = s.ResultsDir + s.ResultsDbFile;
+    s.ReportPath = s.ResultsDir + "Korvalin.htm";
+    LoadCalendar(s);
+    ProcessingParameters dialog(s);
+    const double upper = static_cast<double>(s.Analysis.Calendar.upperDateNum);
+    dialog.SetMarketAnalysis();
+    dialog.SetDays(upper - 251, upper, upper - 251, upper);
+    if (correlation) dialog.SetCorrelation(*correlation);
+    dialog.StoreWindows(s);
 }
 
 }  // namespace korvalin::bench

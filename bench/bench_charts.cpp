@@ -56,17 +56,7 @@ void TimeWholeMarket(const std::string& history, int runs) {
     bench::BenchUserInterface ui(false);
     Session s(ui, RegionalSettings{});
     s.AppDir = bench::ProgramDir() + "/";
-    s.DataDir = std::filesystem::path(history).parent_path().string() + "/";
-    s.HistoryDbPath = history;
-    s.ResultsDir = s.DataDir + "RESULTS-charts/";
-    s.ResultsDbPath = s.ResultsDir + "Results.mdb";
-    LoadCalendar(s);
-    ProcessingParameters dialog(s);
-    const long upper = s.Analysis.Calendar.upperDateNum;
-    dialog.SetMarketAnalysis();
-    dialog.SetDays(static_cast<double>(upper - 251), static_cast<double>(upper), static_cast<double>(upper - 251),
-                   static_cast<double>(upper));
-    dialog.StoreWindows(s);
+    bench::SetUpMarketRun(s, history, "RESULTS-charts");
 
     std::vector<double> analysis;
     for (int run = 0; run < runs; ++run) {

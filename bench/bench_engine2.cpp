@@ -132,26 +132,10 @@ int RunSynthetic(int stocks, int days, float limit) {
 int RunWhole(const std::string& history, const std::string& limitText) {
     QuietUserInterface ui;
     Session s(ui, RegionalSettings{});
-    const std::string work = std::filesystem::path(history).parent_path().string();
-    s.DataDir = work + "/";
-    s.HistoryDbName = "History";
-    s.HistoryDbFile = "History.mdb";
-    s.HistoryDbPath = history;
-    s.ResultsDir = s.DataDir + "RESULTS-engine2/";
-    s.ResultsDbName = "Results";
-    s.ResultsDbFile = "Results.mdb";
-    s.ResultsDbPath = s.ResultsDir + "Results.mdb";
-    s.ReportPath = s.ResultsDir + "Korvalin.htm";
-
-    LoadCalendar(s);
-    ProcessingParameters dialog(s);
-    const long upper = s.Analysis.Calendar.upperDateNum;
-    dialog.SetMarketAnalysis();
-    dialog.SetDays(static_cast<double>(upper - 251), static_cast<double>(upper), static_cast<double>(upper - 251),
-                   static_cast<double>(upper));
     // The preset's own limit is the square root of 0.5; any other is set over it.
-    if (limitText != "0.7071068") dialog.SetCorrelation(std::strtod(limitText.c_str(), nullptr));
-    dialog.StoreWindows(s);
+    std::optional<double> limit;
+    if (limitText != "0.7071068") limit = std::strtod(limitText.c_str(), nullptr);
+    bench::SetUpMarketRun(s, history, "RESULTS-engine2", limit);
     const AnalysisWindows& w = s.Analysis.Windows;
 
     const auto start = Clock::now();

@@ -35,19 +35,7 @@ int main(int argc, char** argv) {
     }
     bench::BenchUserInterface ui(false);
     Session s(ui, RegionalSettings{});
-    s.DataDir = std::filesystem::path(history).parent_path().string() + "/";
-    s.HistoryDbPath = history;
-    s.ResultsDir = s.DataDir + "RESULTS-report/";
-    s.ResultsDbPath = s.ResultsDir + "Results.mdb";
-    s.ReportPath = s.ResultsDir + kReportFileName;
-
-    LoadCalendar(s);
-    ProcessingParameters dialog(s);
-    const long upper = s.Analysis.Calendar.upperDateNum;
-    dialog.SetMarketAnalysis();
-    dialog.SetDays(static_cast<double>(upper - 251), static_cast<double>(upper), static_cast<double>(upper - 251),
-                   static_cast<double>(upper));
-    dialog.StoreWindows(s);
+    bench::SetUpMarketRun(s, history, "RESULTS-report");
     RunAnalysis(s);
 
     for (int run = 1; run <= 3; ++run) {
