@@ -29,9 +29,12 @@ std::string FitText(std::string_view utf8, size_t width) {
     for (size_t i = 0; i < utf8.size();) {
         size_t len = 1;
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0xF0) len = 4;
-        else if (c >= 0xE0) len = 3;
-        else if (c >= 0xC0) len = 2;
+        if (c >= 0xF0)
+            len = 4;
+        else if (c >= 0xE0)
+            len = 3;
+        else if (c >= 0xC0)
+            len = 2;
         if (chars == width) break;
         out.append(utf8.substr(i, len));
         ++chars;
@@ -112,9 +115,8 @@ ColumnAnalysis AnalyzeImportFile(Session& s, const std::string& path) {
         SplitLine(TrimBlanks(reader.CurrentLine), stem, items);
         // A line with more fields than columns is rejected by the import; its types
         // would only blur the columns it does have.
-        if (!items.TooMany) {
-            for (int c = 1; c <= items.ItemCount; ++c)
-                ++a.TypeCounts[ClassifyItem(items.Items[c], s.Regional)][c];
+        if (!items.TooMany && !reader.LineTooLong) {
+            for (int c = 1; c <= items.ItemCount; ++c) ++a.TypeCounts[ClassifyItem(items.Items[c], s.Regional)][c];
         }
         if (a.LinesRead < kPreviewLines) {
             for (int c = 1; c <= kMaxImportColumns; ++c)
