@@ -210,11 +210,12 @@ void ImportTextFile(Session& s, const std::string& databasePath, const std::stri
     for (int c = 1; c <= kMaxImportColumns; ++c)
         if (mapping.ColumnTypes[c] != kTypeUndefined) lastDefined = c;
     const std::string stem = UpperCaseText(reader.FileStem);
+    const RegionalSettings regional = FileRegionalSettings(s, filePath);
     ColumnArray<double> numbers{};
     ColumnArray<DateTime> dates{};
     ColumnArray<std::string> isoDates{};
     // Item 1 is the same on every line: classified once.
-    const int stemType = ClassifyItem(stem, s.Regional, &numbers[1], &dates[1]);
+    const int stemType = ClassifyItem(stem, regional, &numbers[1], &dates[1]);
 
     const int symbolColumn = ColumnOf(mapping, kFieldSymbol), dateColumn = ColumnOf(mapping, kFieldTradeDate);
     const int priceColumn = ColumnOf(mapping, kFieldPrice), volumeColumn = ColumnOf(mapping, kFieldVolume);
@@ -229,7 +230,7 @@ void ImportTextFile(Session& s, const std::string& databasePath, const std::stri
         SplitLine(reader.CurrentLine, stem, items);
         bool match = !items.TooMany && items.ItemCount == lastDefined;
         for (int c = 1; match && c <= items.ItemCount; ++c) {
-            const int type = c == 1 ? stemType : ClassifyItem(items.Items[c], s.Regional, &numbers[c], &dates[c]);
+            const int type = c == 1 ? stemType : ClassifyItem(items.Items[c], regional, &numbers[c], &dates[c]);
             match = type == mapping.ColumnTypes[c];
         }
         if (!match || reader.LineTooLong) {
