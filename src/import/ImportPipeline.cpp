@@ -109,8 +109,14 @@ class TradeDayKeys {
 public:
     // Whether the pair is new (and remembers it).
     bool Insert(std::string_view symbol, std::string_view date) {
-        const std::uint64_t key = (static_cast<std::uint64_t>(Id(symbols_, symbol)) << 32) | Id(dates_, date);
-        if ((used_ + 1) * 2 > slots_.size()) Grow();
+        // Lines usually come stock by stock: the last stock is checked first.
+        if (!haveLast_ || symbol != lastSymbol_) {
+            lastSymbolId_ = Id(symbols_, symbol);
+            lastSymbol_.assign(symbol);
+            haveLast_ = true;
+        }
+        const std::uint64_t key = (static_cast<std::uint64_t>(lastSymbolId_) << 32) | Id(dates_, date);
+        if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
         return Place(key);
     }
 
@@ -120,10 +126,16 @@ private:
     static std::uint32_t Id(std::unordered_map<std::string, std::uint32_t>& ids, std::string_view text) {
         return ids.try_emplace(std::string(text), static_cast<std::uint32_t>(ids.size())).first->second;
     }
-    // Open addressing with linear probing: 8 bytes a slot, at most half of them used.
+    // Every bit of the key reaches the low bits (splitmix64's finalizer).
+    static std::uint64_t Mix(std::uint64_t x) {
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return x ^ (x >> 31);
+    }
+    // Open addressing with linear probing: 8 bytes a slot, at most three quarters of them used.
     bool Place(std::uint64_t key) {
         const size_t mask = slots_.size() - 1;
-        for (size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;; i = (i + 1) & mask) {
+        for (size_t i = static_cast<size_t>(Mix(key)) & mask;; i = (i + 1) & mask) {
             if (slots_[i] == key) return false;
             if (slots_[i] == kEmpty) {
                 slots_[i] = key;
@@ -143,6 +155,9 @@ private:
     std::unordered_map<std::string, std::uint32_t> symbols_, dates_;
     std::vector<std::uint64_t> slots_;
     size_t used_ = 0;
+    std::string lastSymbol_;
+    std::uint32_t lastSymbolId_ = 0;
+    bool haveLast_ = false;
 };
 
 // Characters of UTF-8 text.
