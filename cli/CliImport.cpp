@@ -4,11 +4,12 @@
 #include <string>
 
 #include "CliCommands.h"
+#include "ConsoleUserInterface.h"
 #include "commands/ImportCommands.h"
 #include "commands/SelectionCommands.h"
 #include "history/DataSource.h"
-#include "shell/ProgramFiles.h"
 #include "shell/Failures.h"
+#include "shell/ProgramFiles.h"
 #include "shell/Session.h"
 
 namespace korvalin::cli {
@@ -21,6 +22,10 @@ constexpr const char* kImportUsage =
     "Usage: korvalin-cli import PATH [--structure 1|2|3] [--columns SYMBOL,DATE,PRICE,VOLUME]\n"
     "  structure 1: PATH is one text file; 2: PATH is one file of a directory whose files with the\n"
     "  same extension are all imported; 3: PATH is a History.mdb holding a History1 table.\n";
+
+// The parts of the closing figures after the number of rejected lines.
+constexpr const char* kRepeatedText = " (a stock and day repeated in its file: ";
+constexpr const char* kOverLimitText = ", a line or stock name beyond the limits: ";
 
 // The four column numbers of "--columns 2,3,4,5" as the dialog's entries.
 bool SplitColumns(const std::string& text, std::array<std::string, 4>& entries) {
@@ -38,9 +43,11 @@ bool SplitColumns(const std::string& text, std::array<std::string, 4>& entries) 
 int ShowImport(CliContext& ctx, const commands::Outcome& outcome, const ImportSummary& summary) {
     if (!outcome.done()) return ShowOutcome(ctx, outcome);
     if (ctx.session.DataStructure != 3)
-        ctx.out << "Lines read: " << summary.linesRead << ", rejected: " << summary.linesRejected
-                << " (each rejected line is in the log " << ctx.session.LogFile.path() << ")\n";
-    ctx.out << "History database: " << ctx.session.HistoryDbPath << '\n';
+        ctx.out << "Lines read: " << summary.linesRead << ", rejected: " << summary.linesRejected << kRepeatedText
+                << summary.linesRepeated << kOverLimitText << summary.linesOverLimit
+                << ") (each rejected line is in the log " << EscapeControlCharacters(ctx.session.LogFile.path())
+                << ")\n";
+    ctx.out << "History database: " << EscapeControlCharacters(ctx.session.HistoryDbPath) << '\n';
     return kExitDone;
 }
 
@@ -56,12 +63,14 @@ int ImportWithColumns(CliContext& ctx, const std::string& columns) {
     const commands::ImportStart start = commands::StartImport(s);
     if (!start.done() || !start.analysis) return ShowOutcome(ctx, start);
     if (columns.empty()) {
-        ctx.out << start.analysis->ImportPreviewText;
+        // The preview shows the file's own bytes: its control characters are shown escaped.
+        ctx.out << EscapeControlCharacters(start.analysis->ImportPreviewText);
         ctx.out.flush();
         // The example keeps the structure: without it a directory's sample would be imported alone.
         const std::string structure = s.DataStructure == 2 ? " --structure 2" : "";
         ctx.err << "korvalin-cli: name the columns of the stock name, date, price and volume, for example\n"
-                << "  korvalin-cli import " << s.ImportPath << structure << " --columns 2,3,4,5\n";
+                << "  korvalin-cli import " << EscapeControlCharacters(s.ImportPath) << structure
+                << " --columns 2,3,4,5\n";
         return kExitRefused;
     }
     std::array<std::string, 4> entries;

@@ -8,6 +8,29 @@
 
 namespace korvalin::cli {
 
+std::string EscapeControlCharacters(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    char escape[8];
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const bool lineBreak = c == '\n' || (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n');
+        if ((c < 0x20 && c != '\t' && !lineBreak) || c == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            out += escape;
+        } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            // U+0080..U+009F: the C1 controls (CSI among them), which some terminals obey.
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(utf8[i + 1]));
+            out += escape;
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 ConsoleUserInterface::ConsoleUserInterface(std::ostream& out, std::ostream& err, bool terminal)
     : out_(out), err_(err), terminal_(terminal) {}
 
@@ -23,9 +46,9 @@ void ConsoleUserInterface::MessageBox(const std::string& text, const std::string
     ClearBar();
     if (title == kWarningTitle) {
         ++warnings_;
-        err_ << title << ' ' << text << '\n';
+        err_ << title << ' ' << EscapeControlCharacters(text) << '\n';
     } else {
-        out_ << text << '\n';
+        out_ << EscapeControlCharacters(text) << '\n';
         out_.flush();
     }
 }
@@ -35,7 +58,7 @@ void ConsoleUserInterface::ErrorBox(const std::string& text, const std::string& 
     std::string oneLine = text;
     // The fatal report separates its heading with LF CR; on a terminal a plain line break reads better.
     for (size_t p; (p = oneLine.find("\n\r")) != std::string::npos;) oneLine.replace(p, 2, "\n");
-    err_ << oneLine << '\n';
+    err_ << EscapeControlCharacters(oneLine) << '\n';
 }
 
 std::optional<std::string> ConsoleUserInterface::InputBox(const std::string& prompt, const std::string& title,
@@ -56,7 +79,7 @@ std::string ConsoleUserInterface::ChooseFile(const std::string& title, const std
 void ConsoleUserInterface::SetCaption(const std::string& caption) {
     if (!terminal_ || quiet_) return;
     ClearBar();
-    err_ << caption << '\n';
+    err_ << EscapeControlCharacters(caption) << '\n';
 }
 
 void ConsoleUserInterface::SetProgress(float value) {

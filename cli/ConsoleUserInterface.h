@@ -11,6 +11,10 @@
 
 namespace korvalin::cli {
 
+// The text with its control characters written as escapes ("\x1b", "\u009b"), so that bytes
+// of a data file (ESC sequences) cannot drive the terminal; line breaks (LF, CR LF) and tabs stay.
+std::string EscapeControlCharacters(const std::string& utf8);
+
 class ConsoleUserInterface : public UserInterface {
 public:
     ConsoleUserInterface(std::ostream& out, std::ostream& err, bool terminal);

@@ -1,10 +1,13 @@
 #include "import/ColumnAnalysis.h"
 
 #include <cmath>
+#include <filesystem>
 
+#include "history/DataSource.h"
 #include "import/LineReader.h"
 #include "import/LineSplitter.h"
 #include "shell/Format.h"
+#include "shell/ProgramFiles.h"
 #include "shell/Progress.h"
 #include "shell/Session.h"
 
@@ -29,9 +32,12 @@ std::string FitText(std::string_view utf8, size_t width) {
     for (size_t i = 0; i < utf8.size();) {
         size_t len = 1;
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0xF0) len = 4;
-        else if (c >= 0xE0) len = 3;
-        else if (c >= 0xC0) len = 2;
+        if (c >= 0xF0)
+            len = 4;
+        else if (c >= 0xE0)
+            len = 3;
+        else if (c >= 0xC0)
+            len = 2;
         if (chars == width) break;
         out.append(utf8.substr(i, len));
         ++chars;
@@ -96,6 +102,14 @@ std::string ColumnTypeLabel(const ColumnAnalysis& a, int column, const RegionalS
     return kNames[type] + FormatFixed(share, 4, rs);
 }
 
+RegionalSettings FileRegionalSettings(const Session& s, const std::string& path) {
+    std::error_code ec;
+    for (const auto& sample :
+         {std::optional<std::string>(s.AppDir + kDemoSampleFile), FindProgramFile(s.AppDir, kDemoSampleFile)})
+        if (sample && std::filesystem::equivalent(path, *sample, ec)) return RegionalSettings{};
+    return s.Regional;
+}
+
 ColumnAnalysis AnalyzeImportFile(Session& s, const std::string& path) {
     ColumnAnalysis a;
     ProgressBeginFile(s, path);
@@ -103,6 +117,7 @@ ColumnAnalysis AnalyzeImportFile(Session& s, const std::string& path) {
     std::string& preview = a.ImportPreviewText;
     preview = HeadingRow() + DotRow();
 
+    const RegionalSettings regional = FileRegionalSettings(s, path);
     LineReader reader;
     reader.OpenLineReader(path);
     const std::string stem = UpperCaseText(reader.FileStem);
@@ -112,9 +127,8 @@ ColumnAnalysis AnalyzeImportFile(Session& s, const std::string& path) {
         SplitLine(TrimBlanks(reader.CurrentLine), stem, items);
         // A line with more fields than columns is rejected by the import; its types
         // would only blur the columns it does have.
-        if (!items.TooMany) {
-            for (int c = 1; c <= items.ItemCount; ++c)
-                ++a.TypeCounts[ClassifyItem(items.Items[c], s.Regional)][c];
+        if (!items.TooMany && !reader.LineTooLong) {
+            for (int c = 1; c <= items.ItemCount; ++c) ++a.TypeCounts[ClassifyItem(items.Items[c], regional)][c];
         }
         if (a.LinesRead < kPreviewLines) {
             for (int c = 1; c <= kMaxImportColumns; ++c)

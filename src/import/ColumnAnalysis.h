@@ -15,8 +15,7 @@ struct Session;
 
 // NUM when the item is a number under the settings, else DATE when it is a date, else
 // TEXT (also when empty). The parsed number or date is handed back when asked for.
-int ClassifyItem(std::string_view item, const RegionalSettings& rs, double* number = nullptr,
-                 DateTime* date = nullptr);
+int ClassifyItem(std::string_view item, const RegionalSettings& rs, double* number = nullptr, DateTime* date = nullptr);
 
 inline constexpr long kAnalysedLines = 10000;  // lines the analysis reads at most
 inline constexpr long kPreviewLines = 100;     // lines the preview shows at most
@@ -47,6 +46,12 @@ std::string FitText(std::string_view utf8, size_t width);
 // The column dialog's rule for its four entries (stock name, date, price, volume column):
 // whole numbers 1..19, all different, each column of a defined type. The mapping with the
 // four field names when accepted, nullopt when refused.
+// The settings a file's items are classified and converted with: the user's, except for
+// the demonstration sample the program ships, which is written with a decimal point and
+// ISO dates whatever the user's settings are (read with theirs, a decimal-comma locale
+// made its prices texts and the import end on the type mismatch).
+RegionalSettings FileRegionalSettings(const Session& s, const std::string& path);
+
 std::optional<ColumnMapping> AcceptColumnEntries(const std::array<std::string, 4>& entries,
                                                  const ColumnArray<int>& columnTypes, const RegionalSettings& rs);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 
 #include "db/Database.h"
 #include "history/HistorySchema.h"
@@ -29,18 +30,24 @@ constexpr db::OpenOptions kOwnFile{.journal = false};
 
 const char* DeclaredTypeOfColumn(int type) {
     switch (type) {
-        case kTypeNum: return "DOUBLE";
-        case kTypeText: return "TEXT";
-        case kTypeDate: return "DATE";
+        case kTypeNum:
+            return "DOUBLE";
+        case kTypeText:
+            return "TEXT";
+        case kTypeDate:
+            return "DATE";
     }
     return nullptr;
 }
 
 db::TypeCode TypeCodeOfColumn(int type) {
     switch (type) {
-        case kTypeNum: return db::TypeCode::Double;
-        case kTypeDate: return db::TypeCode::Date;
-        default: return db::TypeCode::Text;
+        case kTypeNum:
+            return db::TypeCode::Double;
+        case kTypeDate:
+            return db::TypeCode::Date;
+        default:
+            return db::TypeCode::Text;
     }
 }
 
@@ -62,7 +69,8 @@ bool CanCollectRows(const ColumnMapping& m) {
     const int symbol = ColumnOf(m, kFieldSymbol), date = ColumnOf(m, kFieldTradeDate);
     const int price = ColumnOf(m, kFieldPrice), volume = ColumnOf(m, kFieldVolume);
     return symbol && date && price && volume && m.ColumnTypes[symbol] == kTypeText &&
-           m.ColumnTypes[price] == kTypeNum && m.ColumnTypes[volume] == kTypeNum && m.ColumnTypes[date] != kTypeUndefined;
+           m.ColumnTypes[price] == kTypeNum && m.ColumnTypes[volume] == kTypeNum &&
+           m.ColumnTypes[date] != kTypeUndefined;
 }
 
 std::uintmax_t TotalSize(const std::vector<std::string>& paths) {
@@ -91,6 +99,71 @@ std::optional<std::string> PathTooLong(const std::string& historyDbPath, const s
     if (length <= limit) return std::nullopt;
     return kHistoryPathTooLongText + std::to_string(limit) + kHistoryPathNeedsText + std::to_string(length) +
            kHistoryPathTooLongTail + "\n" + historyDbPath;
+}
+
+// The stock and trade date of every row a file gave so far. A second row of a stock for one
+// day is bad input: a stock repeated in a file multiplied its day count, and the stock
+// limit then dropped every other stock. Only within a file: a whole file given twice (two
+// copies in a directory) doubles every stock alike and keeps its result.
+class TradeDayKeys {
+public:
+    // Whether the pair is new (and remembers it).
+    bool Insert(std::string_view symbol, std::string_view date) {
+        // Lines usually come stock by stock: the last stock is checked first.
+        if (!haveLast_ || symbol != lastSymbol_) {
+            lastSymbolId_ = Id(symbols_, symbol);
+            lastSymbol_.assign(symbol);
+            haveLast_ = true;
+        }
+        const std::uint64_t key = (static_cast<std::uint64_t>(lastSymbolId_) << 32) | Id(dates_, date);
+        if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
+        return Place(key);
+    }
+
+private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+
+    static std::uint32_t Id(std::unordered_map<std::string, std::uint32_t>& ids, std::string_view text) {
+        return ids.try_emplace(std::string(text), static_cast<std::uint32_t>(ids.size())).first->second;
+    }
+    // Every bit of the key reaches the low bits (splitmix64's finalizer).
+    static std::uint64_t Mix(std::uint64_t x) {
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return x ^ (x >> 31);
+    }
+    // Open addressing with linear probing: 8 bytes a slot, at most three quarters of them used.
+    bool Place(std::uint64_t key) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = static_cast<size_t>(Mix(key)) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == key) return false;
+            if (slots_[i] == kEmpty) {
+                slots_[i] = key;
+                ++used_;
+                return true;
+            }
+        }
+    }
+    void Grow() {
+        std::vector<std::uint64_t> old(std::max<size_t>(1024, slots_.size() * 2), kEmpty);
+        old.swap(slots_);
+        used_ = 0;
+        for (const std::uint64_t key : old)
+            if (key != kEmpty) Place(key);
+    }
+
+    std::unordered_map<std::string, std::uint32_t> symbols_, dates_;
+    std::vector<std::uint64_t> slots_;
+    size_t used_ = 0;
+    std::string lastSymbol_;
+    std::uint32_t lastSymbolId_ = 0;
+    bool haveLast_ = false;
+};
+
+// Characters of UTF-8 text.
+size_t Utf8Length(std::string_view text) {
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // Restores the main menu's caption however the directory import ends.
@@ -138,7 +211,8 @@ void ImportTextFile(Session& s, const std::string& databasePath, const std::stri
     for (const auto& field : db.columns(tableName)) {
         int column = 0;
         for (int c = 1; c <= kMaxImportColumns && !column; ++c)
-            if (!mapping.ColumnNames[c].empty() && mapping.ColumnTypes[c] > 0 && EqualNoCase(mapping.ColumnNames[c], field.name))
+            if (!mapping.ColumnNames[c].empty() && mapping.ColumnTypes[c] > 0 &&
+                EqualNoCase(mapping.ColumnNames[c], field.name))
                 column = c;
         itemOfField.push_back(column);
     }
@@ -151,11 +225,12 @@ void ImportTextFile(Session& s, const std::string& databasePath, const std::stri
     for (int c = 1; c <= kMaxImportColumns; ++c)
         if (mapping.ColumnTypes[c] != kTypeUndefined) lastDefined = c;
     const std::string stem = UpperCaseText(reader.FileStem);
+    const RegionalSettings regional = FileRegionalSettings(s, filePath);
     ColumnArray<double> numbers{};
     ColumnArray<DateTime> dates{};
     ColumnArray<std::string> isoDates{};
     // Item 1 is the same on every line: classified once.
-    const int stemType = ClassifyItem(stem, s.Regional, &numbers[1], &dates[1]);
+    const int stemType = ClassifyItem(stem, regional, &numbers[1], &dates[1]);
 
     const int symbolColumn = ColumnOf(mapping, kFieldSymbol), dateColumn = ColumnOf(mapping, kFieldTradeDate);
     const int priceColumn = ColumnOf(mapping, kFieldPrice), volumeColumn = ColumnOf(mapping, kFieldVolume);
@@ -163,40 +238,79 @@ void ImportTextFile(Session& s, const std::string& databasePath, const std::stri
 
     RowAppender out(db, tableName, static_cast<int>(itemOfField.size()));
     LineItems items;
+    TradeDayKeys seen;
     while (reader.ReadNextLine()) {
         ProgressStep(s);
         ++summary.linesRead;
         SplitLine(reader.CurrentLine, stem, items);
         bool match = !items.TooMany && items.ItemCount == lastDefined;
         for (int c = 1; match && c <= items.ItemCount; ++c) {
-            const int type = c == 1 ? stemType : ClassifyItem(items.Items[c], s.Regional, &numbers[c], &dates[c]);
+            const int type = c == 1 ? stemType : ClassifyItem(items.Items[c], regional, &numbers[c], &dates[c]);
             match = type == mapping.ColumnTypes[c];
         }
-        if (!match) {
+        if (!match || reader.LineTooLong) {
+            // The reader kept only the start of a line beyond its limit.
+            s.LogFile.WriteLine(kRejectedLineLog + reader.CurrentLine +
+                                (reader.LineTooLong
+                                     ? kLongLineLogTail + std::to_string(reader.LineLength) + kLongLineLogUnit
+                                     : std::string()));
+            ++summary.linesRejected;
+            if (reader.LineTooLong) ++summary.linesOverLimit;
+            continue;
+        }
+        const std::string& symbolItem = items.Items[symbolColumn];
+        std::string_view dateKey = items.Items[dateColumn];
+        double numberDate = 0.0;
+        switch (mapping.ColumnTypes[dateColumn]) {
+            case kTypeNum:
+                numberDate = numbers[dateColumn] + 0.0;  // -0 and 0 are one day
+                dateKey = std::string_view(reinterpret_cast<const char*>(&numberDate), sizeof numberDate);
+                break;
+            case kTypeDate:
+                isoDates[dateColumn] = dates[dateColumn].ToIso();
+                dateKey = isoDates[dateColumn];
+                break;
+        }
+        const bool symbolTooLong = Utf8Length(symbolItem) > kMaxSymbolLength;
+        const bool repeated = !symbolTooLong && !seen.Insert(symbolItem, dateKey);
+        if (symbolTooLong || repeated) {
             s.LogFile.WriteLine(kRejectedLineLog + reader.CurrentLine);
             ++summary.linesRejected;
+            ++(repeated ? summary.linesRepeated : summary.linesOverLimit);
             continue;
         }
         for (size_t f = 0; f < itemOfField.size(); ++f) {
             const int c = itemOfField[f];
             const int field = static_cast<int>(f);
             switch (c ? mapping.ColumnTypes[c] : kTypeUndefined) {
-                case kTypeNum: out.SetNumber(field, numbers[c]); break;
-                case kTypeText: out.SetText(field, items.Items[c]); break;
+                case kTypeNum:
+                    out.SetNumber(field, numbers[c]);
+                    break;
+                case kTypeText:
+                    out.SetText(field, items.Items[c]);
+                    break;
                 case kTypeDate:
                     isoDates[c] = dates[c].ToIso();
                     out.SetText(field, isoDates[c]);
                     break;
-                default: out.SetNull(field); break;
+                default:
+                    out.SetNull(field);
+                    break;
             }
         }
         out.EndRow();
         if (rows && numbers[priceColumn] > 0 && numbers[volumeColumn] > 0) {
             const std::string& symbol = items.Items[symbolColumn];
             switch (mapping.ColumnTypes[dateColumn]) {
-                case kTypeNum: rows->Add(symbol, numbers[dateColumn], numbers[priceColumn], numbers[volumeColumn]); break;
-                case kTypeDate: rows->Add(symbol, isoDates[dateColumn], numbers[priceColumn], numbers[volumeColumn]); break;
-                default: rows->Add(symbol, items.Items[dateColumn], numbers[priceColumn], numbers[volumeColumn]); break;
+                case kTypeNum:
+                    rows->Add(symbol, numbers[dateColumn], numbers[priceColumn], numbers[volumeColumn]);
+                    break;
+                case kTypeDate:
+                    rows->Add(symbol, isoDates[dateColumn], numbers[priceColumn], numbers[volumeColumn]);
+                    break;
+                default:
+                    rows->Add(symbol, items.Items[dateColumn], numbers[priceColumn], numbers[volumeColumn]);
+                    break;
             }
         }
     }
@@ -217,8 +331,9 @@ std::vector<std::string> ImportDirectoryFiles(const Session& s) {
         const std::string name = it->path().filename().string();
         const auto dot = name.rfind('.');
         // Extensions compare without regard to letter case, as on the systems the data come from.
-        const bool matches = s.ImportExtension.empty() ? dot == std::string::npos
-                                                       : dot != std::string::npos && EqualNoCase(name.substr(dot + 1), s.ImportExtension);
+        const bool matches = s.ImportExtension.empty()
+                                 ? dot == std::string::npos
+                                 : dot != std::string::npos && EqualNoCase(name.substr(dot + 1), s.ImportExtension);
         // History.mdb itself is what the import builds, never one of its sources; nor is
         // the session log, which lies here when this is the program's folder: read as data,
         // each line rejected from it was appended to it again, without end.
@@ -247,7 +362,8 @@ bool IsReadableHistoryDatabase(const std::string& path) {
     std::error_code ec;
     if (path.empty() || !fs::is_regular_file(path, ec)) return false;
     {
-        static constexpr char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+        static constexpr char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                             'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
         char header[16] = {};
         std::ifstream in(path, std::ios::binary);
         if (!in.read(header, sizeof header) || std::memcmp(header, kHeader, sizeof header) != 0) return false;

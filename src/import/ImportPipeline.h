@@ -20,7 +20,11 @@ class HistoryRowStore;
 // What one import did, for the front ends.
 struct ImportSummary {
     long linesRead = 0;
-    long linesRejected = 0;
+    long linesRejected = 0;  // all lines rejected, those counted below included
+    // Lines that repeated a stock and trade date an earlier line of the same file gave.
+    long linesRepeated = 0;
+    // Lines longer than LineReader::MaxLineLength or with a stock name longer than kMaxSymbolLength.
+    long linesOverLimit = 0;
     std::vector<std::string> files;  // the text files loaded, in order
     bool completed = false;          // false when the import was refused or ended fatally
     // The warning that refused the import before it wrote anything (empty otherwise).
@@ -80,6 +84,11 @@ inline constexpr const char* kHistoryPathTooLongTail =
     ". Choose a data folder with a shorter path. Nothing was imported.";
 
 inline constexpr long kMaxDirectoryFiles = 10000;
+// Characters of the longest stock name a line may give.
+inline constexpr size_t kMaxSymbolLength = 255;
+// The log shows the start of a line beyond the reader's limit, then this and its length.
+inline constexpr const char* kLongLineLogTail = "... (line of ";
+inline constexpr const char* kLongLineLogUnit = " characters, beyond the limit)";
 inline constexpr const char* kImportFileLog = " Import file path: ";
 inline constexpr const char* kRejectedLineLog = "Rejected line: ";
 inline constexpr const char* kImportedFileCaption = "     Imported file: ";

@@ -1,7 +1,6 @@
 #include "import/LineReader.h"
 
 #include <QString>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,7 +12,9 @@
 namespace korvalin {
 
 namespace {
-bool IsBreak(char c) { return c == '\n' || c == '\r'; }
+bool IsBreak(char c) {
+    return c == '\n' || c == '\r';
+}
 }  // namespace
 
 std::string FileStemOf(const std::string& fileName) {
@@ -67,6 +68,8 @@ bool LineReader::Fill() {
 
 bool LineReader::ReadNextLine() {
     CurrentLine.clear();
+    LineTooLong = false;
+    LineLength = 0;
     if (!file_) return false;
     if (atStart_) {
         atStart_ = false;
@@ -91,6 +94,7 @@ bool LineReader::ReadNextLine() {
             }
         }
         if (end != std::string::npos) break;
+        if (buffer_.size() - pos_ > MaxLineLength) return SkipLongLine();
         const size_t start = pos_;
         const size_t size = buffer_.size();
         if (!Fill()) {
@@ -101,6 +105,13 @@ bool LineReader::ReadNextLine() {
     }
     const std::string_view line(buffer_.data() + pos_, end - pos_);
     pos_ = end;
+    LineLength = line.size();
+    LineTooLong = line.size() > MaxLineLength;
+    TakeLine(LineTooLong ? line.substr(0, KeptLength) : line);
+    return true;
+}
+
+void LineReader::TakeLine(std::string_view line) {
     bool ascii = true;
     for (char c : line) {
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -108,9 +119,23 @@ bool LineReader::ReadNextLine() {
             break;
         }
     }
-    if (ascii) CurrentLine.assign(line);
-    else CurrentLine = Cp1252ToUtf8(line);
-    return true;
+    if (ascii)
+        CurrentLine.assign(line);
+    else
+        CurrentLine = Cp1252ToUtf8(line);
+}
+
+bool LineReader::SkipLongLine() {
+    // The start is kept for the log; the rest goes block by block up to the line's end.
+    TakeLine(std::string_view(buffer_.data() + pos_, KeptLength));
+    LineTooLong = true;
+    for (;;) {
+        size_t i = pos_;
+        while (i < buffer_.size() && !IsBreak(buffer_[i])) ++i;
+        LineLength += i - pos_;
+        pos_ = i;
+        if (i < buffer_.size() || !Fill()) return true;
+    }
 }
 
 void LineReader::CloseLineReader() noexcept {

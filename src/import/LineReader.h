@@ -4,11 +4,13 @@
 //
 // A line ends at a line feed, a carriage return, or the end of the file; carriage
 // returns, line feeds and NUL characters before a line are skipped, so empty lines never
-// come out. Lines of any length are read whole. A UTF-8 byte order mark at the start of
+// come out. A line is read whole up to MaxLineLength characters; of a longer one only the
+// start is kept (LineTooLong), so that one huge field cannot take the memory. A UTF-8 byte order mark at the start of
 // the file (spreadsheets write one) is not part of the first line.
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace korvalin {
 
@@ -16,6 +18,9 @@ class LineReader {
 public:
     // Characters read from the file at a time.
     static constexpr size_t BlockLength = 1 << 16;
+    // The longest line read whole, and the characters kept of a longer one.
+    static constexpr size_t MaxLineLength = 1 << 20;
+    static constexpr size_t KeptLength = 200;
 
     LineReader() = default;
     LineReader(const LineReader&) = delete;
@@ -30,12 +35,20 @@ public:
     void CloseLineReader() noexcept;
 
     std::string CurrentLine;
+    // Whether the current line was longer than MaxLineLength (CurrentLine is then its first
+    // KeptLength characters), and its length in characters.
+    bool LineTooLong = false;
+    std::uintmax_t LineLength = 0;
     // The file's name without folder and without the part from its last "." (the whole
     // name when it has no "." after its first character).
     std::string FileStem;
 
 private:
     bool Fill();
+    // Sets CurrentLine from the bytes of a line.
+    void TakeLine(std::string_view line);
+    // Keeps the start of the line beyond the limit at pos_ and reads past its end.
+    bool SkipLongLine();
 
     std::FILE* file_ = nullptr;
     std::string path_;

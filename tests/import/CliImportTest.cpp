@@ -7,15 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "support/CliRunner.h"
 #include "ImportTestSupport.h"
+#include "support/CliRunner.h"
 
 namespace korvalin {
 namespace {
 
 using test::CliRun;
 
-CliRun RunCli(const std::vector<std::string>& args) { return test::RunCli(args, true); }
+CliRun RunCli(const std::vector<std::string>& args) {
+    return test::RunCli(args, true);
+}
 
 TEST(CliImport, PreviewThenImportAndTheFatalEnd) {
     test::TempDir dir;
@@ -33,7 +35,8 @@ TEST(CliImport, PreviewThenImportAndTheFatalEnd) {
     EXPECT_NE(done.out.find("rejected: 1"), std::string::npos) << done.out;
     EXPECT_EQ(test::Rows(dir.file("my quotes/History.mdb"), "SELECT COUNT(*) FROM History")[0][0], "48");
 
-    const std::string none = dir.write("none/q.csv", "A,2024-01-02,10,100,1\nA,2024-01-03,10,100,x\nA,2024-01-04,10,100,2024-01-02\n");
+    const std::string none =
+        dir.write("none/q.csv", "A,2024-01-02,10,100,1\nA,2024-01-03,10,100,x\nA,2024-01-04,10,100,2024-01-02\n");
     const CliRun fatal = RunCli({"import", none, "--columns", "2,3,4,5"});
     EXPECT_EQ(fatal.status, 2);
     EXPECT_NE(fatal.out.find("Korvalin error handler:\nPosition:  31"), std::string::npos) << fatal.out;
@@ -42,6 +45,32 @@ TEST(CliImport, PreviewThenImportAndTheFatalEnd) {
     EXPECT_EQ(RunCli({"import", text, "--structure", "3"}).status, 1);
     EXPECT_EQ(test::ReadAll(text), "not a database\n");
     EXPECT_EQ(RunCli({"import", dir.file("missing.csv")}).status, 1);
+}
+
+// Control bytes of a file (an ESC sequence that would clear the screen or retitle the
+// terminal) reach the terminal escaped, in the preview, the warnings and the figures; the
+// database keeps them as read.
+TEST(CliImport, ControlBytesOfTheFileAreShownEscaped) {
+    test::TempDir dir;
+    const std::string hostile = "X\x1b[2J\x1b]0;owned\x07";
+    std::string text = test::QuoteLines(4, 12);
+    text += "S01,2024-01-02,10.5,1000\n";  // a day given again
+    text += hostile + ",2024-01-02,10.5,1000\n";
+    const std::string path = dir.write("q.csv", text);
+    for (const auto& args : {std::vector<std::string>{"import", path}, {"import", path, "--columns", "2,3,4,5"}}) {
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find('\x07'), std::string::npos) << run.out;
+        if (args.size() == 2) EXPECT_NE(run.out.find("X\\x1b[2J\\x1b]0;"), std::string::npos) << run.out;
+    }
+    const CliRun done = RunCli({"import", path, "--columns", "2,3,4,5"});
+    EXPECT_NE(done.out.find("rejected: 1 (a stock and day repeated in its file: 1, a line or stock name beyond the "
+                            "limits: 0)"),
+              std::string::npos)
+        << done.out;
+    EXPECT_EQ(
+        test::Rows(dir.file("History.mdb"), "SELECT COUNT(*) FROM History1 WHERE Symbol = '" + hostile + "'")[0][0],
+        "1");
 }
 
 // The example after the preview of a directory is a directory import: without its
@@ -65,7 +94,8 @@ TEST(CliDemo, AWorkingFolderThatCannotBeMadeIsReported) {
     const std::string file = dir.write("plain", "x");
     const CliRun run = RunCli({"demo", file + "/demo"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.out.find("cannot create the folder " + file + "/demo: Not a directory"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("cannot create the folder " + file + "/demo: Not a directory"), std::string::npos)
+        << run.out;
 }
 
 // The program's own folder as the working folder (by its path or through a link to it):

@@ -1,18 +1,19 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
-#include <unistd.h>
-
 #include "ImportTestSupport.h"
 #include "db/Database.h"
-#include "import/ColumnAnalysis.h"
 #include "history/DataSource.h"
+#include "import/ColumnAnalysis.h"
 #include "import/HistoryTables.h"
 #include "import/ImportPipeline.h"
+#include "import/LineReader.h"
 #include "shell/Errors.h"
 #include "shell/Failures.h"
 
@@ -21,8 +22,8 @@ namespace {
 
 using test::ImportSession;
 using test::Rows;
-using test::TradingDayIso;
 using test::Table;
+using test::TradingDayIso;
 
 // Analyses the file, confirms the column dialog with the entries and runs the import.
 ImportSummary ImportText(ImportSession& t, const std::string& path, int structure = 1,
@@ -58,7 +59,9 @@ std::string Symbol(int i) {
     return buffer;
 }
 
-long Count(const std::string& db, const std::string& sql) { return std::stol(Rows(db, sql).at(0).at(0)); }
+long Count(const std::string& db, const std::string& sql) {
+    return std::stol(Rows(db, sql).at(0).at(0));
+}
 
 // Builds the history tables anew with the statement chain, in another file, from the
 // History1 of the database an import built in memory; returns the other file.
@@ -85,13 +88,15 @@ TEST(Import, TenStocksOverFiftyDays) {
     EXPECT_TRUE(summary.completed);
     EXPECT_EQ(summary.linesRead, 500);
     EXPECT_EQ(summary.linesRejected, 0);
-    EXPECT_EQ(test::Tables(db),
-              (std::vector<std::string>{"DaysCount", "History", "History1", "SplitsEvents", "TradeDates", "TradeDates1"}));
-    EXPECT_EQ(test::Columns(db, "History"), (std::vector<std::string>{"Symbol TEXT", "TradeDate DATE", "Price DOUBLE",
-                                                                      "Volume DOUBLE", "SplitsCoef SINGLE", "DateNum INTEGER"}));
+    EXPECT_EQ(test::Tables(db), (std::vector<std::string>{"DaysCount", "History", "History1", "SplitsEvents",
+                                                          "TradeDates", "TradeDates1"}));
+    EXPECT_EQ(test::Columns(db, "History"),
+              (std::vector<std::string>{"Symbol TEXT", "TradeDate DATE", "Price DOUBLE", "Volume DOUBLE",
+                                        "SplitsCoef SINGLE", "DateNum INTEGER"}));
     EXPECT_EQ(test::Columns(db, "History1"),
               (std::vector<std::string>{"Symbol TEXT", "TradeDate DATE", "Price DOUBLE", "Volume DOUBLE"}));
-    EXPECT_EQ(test::Columns(db, "SplitsEvents"), (std::vector<std::string>{"Symbol TEXT", "TradeDate DATE", "SplitsCoef SINGLE"}));
+    EXPECT_EQ(test::Columns(db, "SplitsEvents"),
+              (std::vector<std::string>{"Symbol TEXT", "TradeDate DATE", "SplitsCoef SINGLE"}));
     EXPECT_EQ(test::Columns(db, "TradeDates"),
               (std::vector<std::string>{"TradeDate DATE", "SymbolCount INTEGER", "DateNum INTEGER"}));
     EXPECT_EQ(test::Columns(db, "TradeDates1"), (std::vector<std::string>{"TradeDate DATE", "SymbolCount INTEGER"}));
@@ -112,7 +117,11 @@ TEST(Import, TenStocksOverFiftyDays) {
     EXPECT_EQ(history[51], (std::vector<std::string>{"S02", "2024-01-02", "13.5", "1010", "2"}));
     EXPECT_EQ(history[499][0], "S10");
     EXPECT_EQ(history[499][4], "50");
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History h JOIN TradeDates d ON h.TradeDate = d.TradeDate AND h.DateNum <> d.DateNum"), 0);
+    EXPECT_EQ(
+        Count(
+            db,
+            "SELECT COUNT(*) FROM History h JOIN TradeDates d ON h.TradeDate = d.TradeDate AND h.DateNum <> d.DateNum"),
+        0);
 
     EXPECT_EQ(t.ui.messages.back().text, "End of historical data importing!    Do not forget stock splits adjustment!");
     EXPECT_EQ(t.ui.messages.back().title, "Korvalin v2.0");
@@ -183,7 +192,8 @@ TEST(Import, StockLimitIsNinetyPercentOfTheAverageInSinglePrecision) {
         ImportText(t, t.dir.write("q.csv", text));
         const std::string db = t.s.HistoryDbPath;
         EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM TradeDates"), c.days);
-        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History WHERE Symbol = 'C'"), c.shortKept ? c.shortDays : 0) << c.days;
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History WHERE Symbol = 'C'"), c.shortKept ? c.shortDays : 0)
+            << c.days;
         EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM DaysCount"), 3);
     }
     EXPECT_EQ(LimitText(static_cast<float>(0.5 * 45.5)), " 22.75");
@@ -249,12 +259,12 @@ TEST(Import, LinesOfAnotherShapeAreRejectedAndLogged) {
     std::string many = "A,2024-02-01,10,100,7";
     for (int i = 7; i <= 20; ++i) many += ",1";
     const std::vector<std::string> bad = {
-        "A,2024-02-01,10,100",         // a field missing
-        "A,2024-02-01,10,100,7,8",     // a field more
-        "A,2024-02-01,10,100,x",       // a text where the number stands, in a column not imported
-        "A,2024-02-01,ten,100,7",      // a text for the price
-        many,                          // more than 19 fields
-        "A," + std::string(1 << 20, 'z') + ",10,100,7",  // a line of a megabyte
+        "A,2024-02-01,10,100",      // a field missing
+        "A,2024-02-01,10,100,7,8",  // a field more
+        "A,2024-02-01,10,100,x",    // a text where the number stands, in a column not imported
+        "A,2024-02-01,ten,100,7",   // a text for the price
+        many,                       // more than 19 fields
+        "A," + std::string((1 << 20) - 11, 'z') + ",10,100,7",  // a line of a MiB, the longest read whole
     };
     for (const auto& b : bad) text += b + "\n";
     const ImportSummary summary = ImportText(t, t.dir.write("q.csv", text));
@@ -265,6 +275,90 @@ TEST(Import, LinesOfAnotherShapeAreRejectedAndLogged) {
     for (const auto& l : log)
         if (l.starts_with("Rejected line: ")) rejected.push_back(l.substr(15));
     EXPECT_EQ(rejected, bad);
+}
+
+// A stock's rows given again in a file: they are rejected like mismatching lines. Counted,
+// the stock had three times the days of the others, and the stock limit (90% of the
+// average) dropped every other stock.
+TEST(Import, ASecondRowOfAStockForOneDayIsRejected) {
+    const struct {
+        const char* name;
+        std::string date;     // a trade date in the form of this column type
+        std::string sameDay;  // the same day written another way, or empty
+    } cases[] = {
+        {"DATE", "2024-01-03", "2024-01-03 00:00:00"},
+        {"NUM", "20240103", "20240103.0"},
+        {"TEXT", "d2024-01-03", ""},
+    };
+    for (const auto& c : cases) {
+        ImportSession t;
+        auto dateOf = [&](int d) {
+            std::string iso = TradingDayIso(d);
+            if (c.date.size() == 8) iso.erase(std::remove(iso.begin(), iso.end(), '-'), iso.end());
+            return c.date[0] == 'd' ? "d" + iso : iso;
+        };
+        std::string text;
+        for (int i = 1; i <= 5; ++i)
+            for (int d = 0; d < 20; ++d) text += Line(Symbol(i), dateOf(d), 10 + i, 100);
+        std::vector<std::string> repeated;
+        for (int copy = 0; copy < 2; ++copy)
+            for (int d = 0; d < 20; ++d) repeated.push_back(Line(Symbol(3), dateOf(d), 99, 5));
+        if (!c.sameDay.empty()) repeated.push_back(Line(Symbol(1), c.sameDay, 98, 5));
+        for (const auto& r : repeated) text += r;
+        const ImportSummary summary = ImportText(t, t.dir.write("q.csv", text));
+        const std::string db = t.s.HistoryDbPath;
+        ASSERT_TRUE(summary.completed) << c.name;
+        EXPECT_EQ(summary.linesRejected, static_cast<long>(repeated.size())) << c.name;
+        EXPECT_EQ(summary.linesRepeated, static_cast<long>(repeated.size())) << c.name;
+        EXPECT_EQ(Rows(db, "SELECT Symbol, DaysCount FROM DaysCount ORDER BY Symbol"),
+                  (Table{{"S01", "20"}, {"S02", "20"}, {"S03", "20"}, {"S04", "20"}, {"S05", "20"}}))
+            << c.name;
+        // The first row of the day is the one kept.
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History WHERE Price = 13"), 20) << c.name;
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM History1"), 100) << c.name;
+        std::vector<std::string> logged;
+        for (const auto& l : t.LogLines())
+            if (l.starts_with("Rejected line: ")) logged.push_back(l.substr(15) + "\n");
+        EXPECT_EQ(logged, repeated) << c.name;
+    }
+}
+
+// Two copies of a file in a directory double every stock alike: each file is checked on
+// its own, and the stocks and days kept are those of one copy.
+TEST(Import, AWholeFileGivenTwiceKeepsEveryStock) {
+    ImportSession t;
+    const std::string sample = t.dir.write("quotes/a.txt", test::QuoteLines(4, 10));
+    t.dir.write("quotes/b.txt", test::QuoteLines(4, 10));
+    const ImportSummary summary = ImportText(t, sample, 2);
+    EXPECT_EQ(summary.linesRejected, 0);
+    EXPECT_EQ(Rows(t.s.HistoryDbPath, "SELECT Symbol, DaysCount FROM DaysCount ORDER BY Symbol"),
+              (Table{{"S01", "20"}, {"S02", "20"}, {"S03", "20"}, {"S04", "20"}}));
+    EXPECT_EQ(Count(t.s.HistoryDbPath, "SELECT COUNT(*) FROM TradeDates"), 10);
+}
+
+// One field of several MiB: the line is rejected and logged by its start and length, and a
+// stock name beyond the sane length is rejected too.
+TEST(Import, LinesAndStockNamesBeyondTheLimitsAreRejected) {
+    ImportSession t;
+    std::string text = test::QuoteLines(3, 10);
+    const std::string huge = "S01,2024-02-01,10," + std::string(4 * LineReader::MaxLineLength, '7');
+    const std::string longName(kMaxSymbolLength + 1, 'N');
+    const std::string longestName(kMaxSymbolLength - 1, 'M');
+    text += huge + "\n";
+    text += longName + ",2024-01-02,10,100\n";
+    text += longestName + "\xE9,2024-01-02,10,100\n";  // 255 characters (256 bytes of UTF-8)
+    const ImportSummary summary = ImportText(t, t.dir.write("q.csv", text));
+    EXPECT_EQ(summary.linesRejected, 2);
+    EXPECT_EQ(summary.linesOverLimit, 2);
+    EXPECT_EQ(Count(t.s.HistoryDbPath, "SELECT COUNT(*) FROM History1"), 31);
+    EXPECT_EQ(Count(t.s.HistoryDbPath, "SELECT COUNT(*) FROM History1 WHERE Symbol = '" + longestName + "\xC3\xA9'"),
+              1);
+    std::vector<std::string> logged;
+    for (const auto& l : t.LogLines())
+        if (l.starts_with("Rejected line: ")) logged.push_back(l.substr(15));
+    EXPECT_EQ(logged, (std::vector<std::string>{huge.substr(0, LineReader::KeptLength) + kLongLineLogTail +
+                                                    std::to_string(huge.size()) + kLongLineLogUnit,
+                                                longName + ",2024-01-02,10,100"}));
 }
 
 TEST(Import, DirectoryOfFilesWithTheStockNameInTheFileName) {
@@ -289,9 +383,9 @@ TEST(Import, DirectoryOfFilesWithTheStockNameInTheFileName) {
     EXPECT_EQ(Rows(db, "SELECT Symbol, DaysCount FROM DaysCount ORDER BY Symbol"),
               (Table{{"AAA", "10"}, {"BBB", "10"}, {"CCC", "10"}}));
     const std::string menu = "Korvalin - main menu.";
-    EXPECT_EQ(t.ui.captions, (std::vector<std::string>{menu + "     Imported file: aaa.csv", menu + "     Imported file: bbb.csv",
-                                                       menu + "     Imported file: ccc.CSV", menu + "     Imported file: ddd.csv",
-                                                       menu}));
+    EXPECT_EQ(t.ui.captions, (std::vector<std::string>{
+                                 menu + "     Imported file: aaa.csv", menu + "     Imported file: bbb.csv",
+                                 menu + "     Imported file: ccc.CSV", menu + "     Imported file: ddd.csv", menu}));
     int paths = 0, rejected = 0;
     for (const auto& l : t.LogLines()) {
         paths += l.find(" Import file path: ") != std::string::npos;
@@ -417,8 +511,8 @@ TEST(Import, UserDatabaseKeepsItsColumnsAndASecondImportEndsFatally) {
     const ImportSummary summary = RunImport(t.s, ColumnMapping{});
     EXPECT_TRUE(summary.completed);
     EXPECT_EQ(test::Columns(path, "History"),
-              (std::vector<std::string>{"Symbol TEXT", "TradeDate DATE", "Price DOUBLE", "Volume DOUBLE", "Exchange TEXT",
-                                        "SplitsCoef SINGLE", "DateNum INTEGER"}));
+              (std::vector<std::string>{"Symbol TEXT", "TradeDate DATE", "Price DOUBLE", "Volume DOUBLE",
+                                        "Exchange TEXT", "SplitsCoef SINGLE", "DateNum INTEGER"}));
     // C has 7 days with a volume, A and B 10: the limit is 8.1.
     EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Exchange = 'XETRA'"), 20);
     EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Symbol = 'C'"), 0);
@@ -480,7 +574,9 @@ TEST(Import, AUserDatabaseWithNullsOrIsoTimesOfDayIsImported) {
         std::vector<db::Value> params;  // of the first update
         std::optional<long> rowsOfA;    // History rows of stock A, where the case counts them
     } cases[] = {
-        {{"UPDATE History1 SET Price = NULL WHERE Symbol = 'A' AND TradeDate = ?"}, {db::Value::Date(TradingDayIso(2))}, 9},
+        {{"UPDATE History1 SET Price = NULL WHERE Symbol = 'A' AND TradeDate = ?"},
+         {db::Value::Date(TradingDayIso(2))},
+         9},
         {{"UPDATE History1 SET TradeDate = TradeDate || ' 00:00:00' WHERE Symbol = 'A'",
           "UPDATE History1 SET TradeDate = NULL WHERE Symbol = 'C' AND rowid = 3"},
          {},
@@ -656,8 +752,10 @@ TEST(Import, AStaleJournalIsDeletedAndOneThatCannotBeLeavesTheOldDatabase) {
         const auto [db, tables] = ImportOnce(t, path);
         ASSERT_EQ(tables.size(), 6u);
         const std::string journal = db + "-journal";
-        if (removable) t.dir.write("quotes/History.mdb-journal", "not a journal of the new file");
-        else std::filesystem::create_directories(journal + "/kept");
+        if (removable)
+            t.dir.write("quotes/History.mdb-journal", "not a journal of the new file");
+        else
+            std::filesystem::create_directories(journal + "/kept");
 
         if (removable) {
             EXPECT_TRUE(ImportText(t, path).completed);
@@ -691,9 +789,9 @@ TEST(Import, InMemoryChainEqualsTheStatementChain) {
         std::string text;
         for (int d = 0; d < 40; ++d) {
             for (int i = 1; i <= 12; ++i) {
-                if (i == 12 && d < 15) continue;                  // listed late
-                if (i == 11 && d % 4 != 0) continue;              // too few days
-                if (d == 20 && i > 3) continue;                   // a holiday with three stocks
+                if (i == 12 && d < 15) continue;      // listed late
+                if (i == 11 && d % 4 != 0) continue;  // too few days
+                if (d == 20 && i > 3) continue;       // a holiday with three stocks
                 const double volume = (i + d) % 17 == 0 ? 0 : 100 + i * d;
                 text += Line(Symbol(i), f.date(d), 10 + i + d * 0.25, volume);
             }
@@ -712,7 +810,8 @@ TEST(Import, InMemoryChainEqualsTheStatementChain) {
             EXPECT_EQ(Rows(literal, declared), Rows(fast, declared)) << f.name << " " << table;
             // The storage class of every value (a 1 kept as a whole number or as 1.0).
             std::string storage;
-            for (const auto& column : Rows(fast, declared)) storage += (storage.empty() ? "" : " || ',' || ") + ("typeof(\"" + column[0] + "\")");
+            for (const auto& column : Rows(fast, declared))
+                storage += (storage.empty() ? "" : " || ',' || ") + ("typeof(\"" + column[0] + "\")");
             const std::string order = table == "DaysCount" ? "Symbol" : "rowid";
             storage = "SELECT " + storage + " FROM " + table + " ORDER BY " + order;
             EXPECT_EQ(Rows(literal, storage), Rows(fast, storage)) << f.name << " " << table;

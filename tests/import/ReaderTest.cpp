@@ -35,7 +35,9 @@ TEST(LineReader, EveryLineEndAndTheLastLineWithoutBreak) {
         {"cr", "a,1\rb,2\rc,3\r"},
         {"no final break", "a,1\nb,2\nc,3"},
         {"empty lines and NULs", "\n\r\n\0\0a,1\n\n\nb,2\r\n\r\nc,3\n\n"s},
-        {"byte order mark", "\xEF\xBB\xBF" "a,1\r\nb,2\r\nc,3\r\n"},
+        {"byte order mark",
+         "\xEF\xBB\xBF"
+         "a,1\r\nb,2\r\nc,3\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadLines(dir.write("f.csv", c.bytes)), expected) << c.name;
@@ -49,6 +51,36 @@ TEST(LineReader, LongLinesAreReadWholeAndBytesAreWindows1252) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], longLine);
     EXPECT_EQ(lines[2], "S\xC3\xA9lection,1");
+}
+
+// Beyond the limit only the start of a line is kept: one huge field would otherwise be
+// held whole (and copied), several times the size of the file.
+TEST(LineReader, ALineBeyondTheLimitKeepsOnlyItsStart) {
+    TempDir dir;
+    const std::string start = "A,\xE9" + std::string(300, 'y');
+    const struct {
+        const char* name;
+        size_t length;
+    } cases[] = {{"one character beyond", LineReader::MaxLineLength + 1},
+                 {"a few MiB", 5 * LineReader::MaxLineLength + 7}};
+    for (const auto& c : cases) {
+        const std::string huge = start + std::string(c.length - start.size(), 'z');
+        LineReader reader;
+        reader.OpenLineReader(dir.write("f.csv", "first\n" + huge + "\r\nlast,1"));
+        std::vector<std::string> lines;
+        std::vector<std::uintmax_t> lengths;
+        std::vector<bool> tooLong;
+        while (reader.ReadNextLine()) {
+            lines.push_back(reader.CurrentLine);
+            lengths.push_back(reader.LineLength);
+            tooLong.push_back(reader.LineTooLong);
+        }
+        EXPECT_EQ(lines, (std::vector<std::string>{"first", "A,\xC3\xA9" + std::string(LineReader::KeptLength - 3, 'y'),
+                                                   "last,1"}))
+            << c.name;
+        EXPECT_EQ(lengths, (std::vector<std::uintmax_t>{5, c.length, 6})) << c.name;
+        EXPECT_EQ(tooLong, (std::vector<bool>{false, true, false})) << c.name;
+    }
 }
 
 TEST(LineReader, AFileGrowingWhileReadEndsWhereItEndedWhenOpened) {
@@ -140,11 +172,11 @@ TEST(ClassifyItem, NumbersDatesAndTexts) {
         const RegionalSettings* rs;
         int type;
     } cases[] = {
-        {"20240102", &us, kTypeNum},    {"-1.5e3", &us, kTypeNum},     {"1,234.5", &us, kTypeNum},
-        {"1.234,5", &de, kTypeNum},     {"+7", &us, kTypeNum},         {"2024-01-02", &us, kTypeDate},
+        {"20240102", &us, kTypeNum},    {"-1.5e3", &us, kTypeNum},      {"1,234.5", &us, kTypeNum},
+        {"1.234,5", &de, kTypeNum},     {"+7", &us, kTypeNum},          {"2024-01-02", &us, kTypeDate},
         {"1/2/2024", &us, kTypeDate},   {"02.01.2024", &de, kTypeDate}, {"Jan 2 2024", &us, kTypeDate},
         {"2-Jan-2024", &us, kTypeDate}, {"13/13/2024", &us, kTypeText}, {"IBM", &us, kTypeText},
-        {"", &us, kTypeText},           {"1,23", &us, kTypeText},      {"A1", &us, kTypeText},
+        {"", &us, kTypeText},           {"1,23", &us, kTypeText},       {"A1", &us, kTypeText},
     };
     for (const auto& c : cases) EXPECT_EQ(ClassifyItem(c.text, *c.rs), c.type) << c.text;
     double n = 0;
