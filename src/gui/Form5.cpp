@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
-
 #include <clocale>
 
 #include "commands/Outcome.h"
@@ -22,7 +21,9 @@
 namespace korvalin::gui {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 }  // namespace
 
 void StartWindowSession(Session& session, const std::string& programDir) {
@@ -156,6 +157,8 @@ void Form5::OnCommand(const QString& name) {
     if (busy_) return;
     MenuContext ctx{session_, *this};
     auto unguarded = [this](const std::function<void()>& f) { RunUnguarded(session_, f); };
+    // The commands on the selected data take what a selection window left open shows.
+    if (name != "Command6" && name != "Command4" && name != "Command5") TakeOpenDataSelection(ctx);
     if (name == "Command6") {
         unguarded([&] { SelectHistoricalDataAction(ctx); });
     } else if (name == "Command1") {
