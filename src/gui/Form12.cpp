@@ -14,6 +14,8 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "gui/WindowPlacement.h"
+
 namespace korvalin::gui {
 
 namespace {
@@ -96,8 +98,7 @@ Form12* ShowVerificationChart(QWidget& owner, const std::string& title, double c
     Form12* window = owner.findChild<Form12*>(QString(), Qt::FindDirectChildrenOnly);
     if (!window) window = new Form12(&owner);
     window->SetResults(title, {category1, portfolio1, portfolio2, portfolio3});
-    window->show();
-    window->raise();
+    ShowOverOwner(window);
     return window;
 }
 

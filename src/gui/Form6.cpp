@@ -6,9 +6,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "commands/ImportCommands.h"
 #include "gui/FixedTextView.h"
 #include "gui/Form5.h"
-#include "commands/ImportCommands.h"
+#include "gui/WindowPlacement.h"
 #include "shell/Session.h"
 
 namespace korvalin::gui {
@@ -96,9 +97,7 @@ void Form6::OnOk() {
 Form6* OpenColumnDialog(Session& session, Form5& menu, const ColumnAnalysis& analysis) {
     for (Form6* old : menu.findChildren<Form6*>(QString(), Qt::FindDirectChildrenOnly)) old->close();
     auto* dialog = new Form6(session, menu, analysis);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    ShowOverOwner(dialog);
     return dialog;
 }
 

@@ -3,6 +3,7 @@
 #include "gui/Form6.h"
 #include "gui/Form8.h"
 #include "gui/MenuActions.h"
+#include "gui/WindowPlacement.h"
 #include "history/DataSource.h"
 #include "shell/Session.h"
 
@@ -21,9 +22,7 @@ void SelectHistoricalDataAction(MenuContext& ctx) {
     }
     for (Form6* w : ctx.menu.findChildren<Form6*>(QString(), Qt::FindDirectChildrenOnly)) w->close();
     auto* dialog = new Form8(ctx.session, ctx.menu);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    ShowOverOwner(dialog);
 }
 
 // The window derives the paths only when it closes; until then they are those of the
