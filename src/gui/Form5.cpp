@@ -9,11 +9,13 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <clocale>
 
 #include "commands/Outcome.h"
 #include "commands/SelectionCommands.h"
 #include "gui/MenuActions.h"
+#include "gui/WindowPlacement.h"
 #include "shell/Failures.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
@@ -24,6 +26,9 @@ namespace {
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
+
+// The narrowest main menu: the buttons and descriptions of a few words a line beside them.
+constexpr int kMenuMinimumWidth = 640;
 }  // namespace
 
 void StartWindowSession(Session& session, const std::string& programDir) {
@@ -96,7 +101,14 @@ Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), session_(sess
     grid->addWidget(progressBar_, row, 0, 1, 2);
 
     setLayout(grid);
-    resize(900, 640);
+    // The descriptions wrap, and a layout's minimum height ignores wrapping: the window could
+    // be made so small that they were cut. Its minimum is the height they need at a width
+    // where they read as lines (they need less at any greater width) and its title shows.
+    ensurePolished();
+    const int minimumWidth =
+        std::max({grid->totalMinimumSize().width(), kMenuMinimumWidth, TitleWidth(this, windowTitle())});
+    setMinimumSize(minimumWidth, grid->totalHeightForWidth(minimumWidth));
+    resize(QSize(900, 640).expandedTo(minimumSize()));
     text1_->setText("");
     text2_->setText("");
     text3_->setText("1");

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QSpacerItem>
 #include <QWidget>
 #include <cmath>
 
@@ -61,6 +64,11 @@ void QtUserInterface::MessageBox(const std::string& text, const std::string& tit
     // The owner may be closed while the box lets events run, deleting its children.
     const QPointer<QWidget> owner = WindowInUse(mainWindow_);
     const QPointer<QMessageBox> box = new QMessageBox(QMessageBox::NoIcon, Q(title), Q(text), QMessageBox::Ok, owner);
+    // A box is as wide as its text needs, and the window system cut a longer title ("Wa...
+    // ge."): a spacer below the grid keeps it as wide as the title needs.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(TitleWidth(box, box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box->exec();
     delete box.data();
     GiveBackFocus(owner);
@@ -69,9 +77,21 @@ void QtUserInterface::MessageBox(const std::string& text, const std::string& tit
 
 std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, const std::string& title,
                                                      const std::string& defaultText) {
-    bool ok = false;
     const QPointer<QWidget> owner = WindowInUse(mainWindow_);
-    const QString answer = QInputDialog::getText(owner, Q(title), Q(prompt), QLineEdit::Normal, Q(defaultText), &ok);
+    const QPointer<QInputDialog> dialog = new QInputDialog(owner);
+    dialog->setWindowTitle(Q(title));
+    dialog->setLabelText(Q(prompt));
+    dialog->setTextValue(Q(defaultText));
+    // The title shows whole (see MessageBox). The dialog takes its minimum from its layout,
+    // so the entry field is the one made wide enough.
+    if (auto* field = dialog->findChild<QLineEdit*>()) {
+        const QMargins m = dialog->layout() ? dialog->layout()->contentsMargins() : QMargins();
+        field->setMinimumWidth(TitleWidth(dialog, dialog->windowTitle()) - m.left() - m.right());
+    }
+    const bool ok = dialog->exec() == QDialog::Accepted;
+    if (!dialog) return std::nullopt;
+    const QString answer = dialog->textValue();
+    delete dialog.data();
     GiveBackFocus(owner);
     if (!ok) return std::nullopt;
     return answer.toStdString();

@@ -1,8 +1,10 @@
 #include "gui/WindowPlacement.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QRect>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 
@@ -35,6 +37,14 @@ void ShowOverOwner(QWidget* window) {
     }
     window->raise();
     window->activateWindow();
+}
+
+int TitleWidth(const QWidget* window, const QString& title) {
+    QFont font = window->font();
+    font.setBold(true);
+    const int bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    // The icon and three buttons, each about as wide as the bar is high, and the margins.
+    return QFontMetrics(font).horizontalAdvance(title) + 4 * std::max(bar, 20) + 16;
 }
 
 QWidget* WindowInUse(QWidget* fallback) {

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <functional>
@@ -14,6 +17,7 @@
 #include "gui/Form8.h"
 #include "gui/MenuActions.h"
 #include "gui/QtUserInterface.h"
+#include "shell/MainMenu.h"
 #include "shell/Session.h"
 #include "support/TempDir.h"
 
@@ -56,6 +60,8 @@ struct ModalSeen {
     bool seen = false;
     bool boxOrFileDialog = false;
     QPointer<QWidget> owner;
+    int width = 0;
+    QString title;
     void Arm() {
         QTimer::singleShot(0, [this] {
             QWidget* dialog = nullptr;
@@ -65,6 +71,8 @@ struct ModalSeen {
             seen = true;
             boxOrFileDialog = qobject_cast<QFileDialog*>(dialog) || qobject_cast<QMessageBox*>(dialog);
             owner = dialog->parentWidget();
+            width = dialog->width();
+            title = dialog->windowTitle();
             if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
         });
     }
@@ -134,6 +142,76 @@ TEST(WindowPlacement, BoxesAndFileDialogsBelongToTheWindowInUse) {
         QApplication::processEvents();
         EXPECT_EQ(QApplication::activeWindow(), selection) << button;
     }
+}
+
+// The width a title needs in a title bar: its bold text and room for the window's icon and
+// buttons.
+int TitleNeeds(const QWidget* window, const QString& title) {
+    QFont bold = window->font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + 80;
+}
+
+// A box is as wide as its text needs; with a short text the window system cut its title
+// ("Wa... ge." for a bad TradeDate typed in the events grid).
+TEST(WindowLook, ABoxIsAsWideAsItsTitleNeeds) {
+    RealWindows w;
+    w.ShowMenuAt({0, 0}, {700, 520});
+    const std::pair<const char*, std::function<void()>> boxes[] = {
+        {"warning", [&] { ShowWarning(w.session, "Bad date."); }},
+        {"message", [&] { w.ui.MessageBox("Done.", "Korvalin - verification of portfolio picking"); }},
+        {"input box", [&] { w.ui.InputBox("N?", "Korvalin - verification of portfolio picking", "1"); }},
+    };
+    for (const auto& [what, show] : boxes) {
+        ModalSeen seen;
+        seen.Arm();
+        show();
+        ASSERT_TRUE(seen.seen) << what;
+        EXPECT_GE(seen.width, TitleNeeds(w.menu.get(), seen.title)) << what << ": " << seen.title.toStdString();
+    }
+}
+
+// What a window shows at its size: every caption whole, every wrapped text with the height
+// its lines need, and the window as wide as its title needs.
+void ExpectNothingCut(QWidget* window, const std::string& what) {
+    EXPECT_GE(window->width(), TitleNeeds(window, window->windowTitle())) << what;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window) || label->text().isEmpty()) continue;
+        const std::string name = what + " " + label->objectName().toStdString();
+        if (label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
+        else
+            EXPECT_GE(label->width(), label->minimumSizeHint().width()) << name;
+        EXPECT_LE(label->mapTo(window, QPoint(0, label->height())).y(), window->height()) << name;
+    }
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(window) || button->text().isEmpty()) continue;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << what << " " << button->objectName().toStdString();
+    }
+}
+
+TEST(WindowLook, NothingIsCutAtTheDefaultSizes) {
+    for (const auto& [what, open] : kWindows) {
+        RealWindows w;
+        w.ShowMenuAt({0, 0}, w.menu->size());
+        ExpectNothingCut(w.menu.get(), "main menu");
+        QWidget* window = open(w);
+        ASSERT_NE(window, nullptr) << what;
+        QApplication::processEvents();
+        ExpectNothingCut(window, what);
+    }
+}
+
+// The main menu made as small as it goes keeps its descriptions whole: a layout's minimum
+// ignores the height wrapped text needs, and they were cut off below.
+TEST(WindowLook, TheMainMenuKeepsItsDescriptionsWhenMadeSmall) {
+    RealWindows w;
+    w.ShowMenuAt({0, 0}, {100, 100});
+    ASSERT_EQ(w.menu->findChildren<QLabel*>().size(), MainMenuEntries().size() + 3);
+    ExpectNothingCut(w.menu.get(), "main menu");
+    w.menu->resize(w.menu->minimumWidth() + 200, 100);  // wider, lower
+    QApplication::processEvents();
+    ExpectNothingCut(w.menu.get(), "wider main menu");
 }
 
 }  // namespace
