@@ -1,3 +1,4 @@
+#include "gui/DialogKeys.h"
 #include "gui/Form12.h"
 
 #include <QBarCategoryAxis>
@@ -67,6 +68,7 @@ Form12::Form12(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* quit = new QPushButton("Quit", this);
     quit->setObjectName("Command1");
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    SetDialogKeys(this, quit, quit);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label1);

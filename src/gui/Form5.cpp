@@ -7,13 +7,13 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <clocale>
 
 #include "commands/Outcome.h"
 #include "commands/SelectionCommands.h"
+#include "gui/DialogKeys.h"
 #include "gui/MenuActions.h"
 #include "gui/WindowPlacement.h"
 #include "shell/Failures.h"
@@ -64,20 +64,9 @@ Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), session_(sess
         ++row;
     }
     // Enter chooses "Select historical data", Escape "Import historical data"; a command
-    // button that has the focus takes Enter itself, as default buttons do.
-    buttons_["Command6"]->setDefault(true);
-    auto pressEnter = [this] {
-        auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        for (auto& [name, button] : buttons_)
-            if (button == focused) return button->click();
-        buttons_["Command6"]->click();
-    };
-    auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), this);
-    connect(enter, &QShortcut::activated, this, pressEnter);
-    auto* enterPad = new QShortcut(QKeySequence(Qt::Key_Enter), this);
-    connect(enterPad, &QShortcut::activated, this, pressEnter);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, buttons_["Command1"], &QPushButton::click);
+    // button that has the focus takes Enter itself, as default buttons do. Keys typed in
+    // the other windows stay there: shortcuts of the menu's window answered them too.
+    SetDialogKeys(this, buttons_["Command6"], buttons_["Command1"]);
 
     auto makeField = [this, grid, &row](const char* name, const char* labelName, const char* heading) {
         auto* label = new QLabel(heading, this);
@@ -85,6 +74,7 @@ Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), session_(sess
         auto* field = new QLineEdit(this);
         field->setObjectName(name);
         field->setReadOnly(true);  // the program shows its state here and never reads it back
+        field->setFocusPolicy(Qt::NoFocus);
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
         ++row;

@@ -1,3 +1,4 @@
+#include "gui/DialogKeys.h"
 #include "gui/Form6.h"
 
 #include <QGridLayout>
@@ -64,6 +65,8 @@ Form6::Form6(Session& session, Form5& menu, ColumnAnalysis analysis)
     resize(900, 600);
 
     connect(ok, &QPushButton::clicked, this, &Form6::OnOk);
+    SetDialogKeys(this, ok, cancel);
+    entries_[0]->setFocus();  // the first entry takes the typing when the window opens
     connect(cancel, &QPushButton::clicked, this, [this] {
         close();
         menu_.update();

@@ -9,6 +9,7 @@
 #include "gui/Form10.h"
 #include "gui/Form5.h"
 #include "gui/Form9.h"
+#include "gui/DialogKeys.h"
 #include "gui/WindowPlacement.h"
 #include "shell/Failures.h"
 #include "shell/Session.h"
@@ -78,6 +79,7 @@ Form7::Form7(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), sessio
         connect(button, &QPushButton::clicked, this, [this, name] { OnCommand(name); });
         ++row;
     }
+    SetDialogKeys(this, nullptr, buttons_["Command2"]);  // Escape returns to the main menu
     resize(760, 460);
 }
 

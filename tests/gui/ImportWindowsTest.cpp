@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "WhileBusy.h"
 #include "db/Database.h"
@@ -248,6 +249,33 @@ TEST(Form6, RefusedEntriesBeepAndAcceptedOnesImport) {
     ASSERT_FALSE(w.ui.messages.empty());
     EXPECT_EQ(w.ui.messages.back().text, "End of historical data importing!    Do not forget stock splits adjustment!");
     EXPECT_EQ(w.MenuText("Text2").toStdString(), w.session.HistoryDbPath);
+    EXPECT_TRUE(std::filesystem::exists(w.session.HistoryDbPath));
+}
+
+// The dialog opens with the typing in its first entry; Enter in an entry presses "Ok",
+// Escape "Cancel".
+TEST(Form6, KeyboardEntersTheColumnsAndEnterImports) {
+    ImportWindows w;
+    w.session.ImportPath = w.dir.write("q.csv", "A,2024-01-02,10,100\nB,2024-01-02,11,100\n");
+    DerivePaths(w.session);
+    w.menu->findChild<QPushButton*>("Command1")->click();
+    Form6* dialog = w.Open<Form6>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->focusWidget(), Child<QLineEdit>(dialog, "Text2"));
+    QTest::keyClick(Child<QLineEdit>(dialog, "Text2"), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    QApplication::processEvents();
+    EXPECT_FALSE(std::filesystem::exists(w.session.HistoryDbPath));
+
+    w.menu->findChild<QPushButton*>("Command1")->click();
+    dialog = w.Open<Form6>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(Child<QLineEdit>(dialog, "Text2"), "2");
+    for (const auto& [name, column] : {std::pair{"Text3", "3"}, {"Text4", "4"}, {"Text5", "5"}})
+        QTest::keyClicks(Child<QLineEdit>(dialog, name), column);
+    QTest::keyClick(Child<QLineEdit>(dialog, "Text5"), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w.Open<Form6>(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(w.session.HistoryDbPath));
 }
 

@@ -4,11 +4,13 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -141,6 +143,24 @@ TEST(WindowPlacement, BoxesAndFileDialogsBelongToTheWindowInUse) {
         EXPECT_EQ(seen.owner.data(), selection) << button;
         QApplication::processEvents();
         EXPECT_EQ(QApplication::activeWindow(), selection) << button;
+    }
+}
+
+// Escape presses the window's "Return to main menu"; the fields that only show paths take no
+// focus, in these windows and in the main menu.
+TEST(DialogKeys, EscapeReturnsToTheMainMenu) {
+    for (const auto& [what, open] : kWindows) {
+        RealWindows w;
+        w.ShowMenuAt({0, 0}, w.menu->size());
+        QWidget* window = open(w);
+        ASSERT_NE(window, nullptr) << what;
+        for (QWidget* shown : {window, static_cast<QWidget*>(w.menu.get())})
+            for (QLineEdit* field : shown->findChildren<QLineEdit*>())
+                EXPECT_EQ(field->focusPolicy(), Qt::NoFocus) << what << " " << field->objectName().toStdString();
+        // The key goes to the active window (the main menu's own Escape is another command).
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << what;
+        QTest::keyClick(window->findChildren<QPushButton*>().front(), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << what;
     }
 }
 
