@@ -2,6 +2,7 @@
 #include "gui/Form3.h"
 #include "gui/Form5.h"
 #include "gui/MenuActions.h"
+#include "gui/WindowPlacement.h"
 #include "shell/Session.h"
 
 namespace korvalin::gui {
@@ -18,9 +19,7 @@ void PerformMarketAnalysisAction(MenuContext& ctx) {
     if (!ctx.menu.Conclude(preparation)) return;
     for (Form3* open : ctx.menu.findChildren<Form3*>(QString(), Qt::FindDirectChildrenOnly)) open->close();
     auto* dialog = new Form3(s, ctx.menu);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    ShowOverOwner(dialog);
 }
 
 }  // namespace korvalin::gui

@@ -1,3 +1,4 @@
+#include "gui/DialogKeys.h"
 #include "gui/Form10.h"
 
 #include <QCloseEvent>
@@ -195,6 +196,8 @@ Form10::Form10(Session& session, QWidget* owner, QWidget* submenu)
     auto* quit = new QPushButton("Quit", this);
     quit->setObjectName("Command1");
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    // A cell being edited keeps Enter and Escape (they end or undo the edit).
+    SetDialogKeys(this, quit, quit);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);

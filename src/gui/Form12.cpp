@@ -1,3 +1,4 @@
+#include "gui/DialogKeys.h"
 #include "gui/Form12.h"
 
 #include <QBarCategoryAxis>
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+
+#include "gui/WindowPlacement.h"
 
 namespace korvalin::gui {
 
@@ -65,6 +68,7 @@ Form12::Form12(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* quit = new QPushButton("Quit", this);
     quit->setObjectName("Command1");
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    SetDialogKeys(this, quit, quit);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label1);
@@ -96,8 +100,7 @@ Form12* ShowVerificationChart(QWidget& owner, const std::string& title, double c
     Form12* window = owner.findChild<Form12*>(QString(), Qt::FindDirectChildrenOnly);
     if (!window) window = new Form12(&owner);
     window->SetResults(title, {category1, portfolio1, portfolio2, portfolio3});
-    window->show();
-    window->raise();
+    ShowOverOwner(window);
     return window;
 }
 

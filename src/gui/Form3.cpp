@@ -1,3 +1,4 @@
+#include "gui/DialogKeys.h"
 #include "gui/Form3.h"
 
 #include <QButtonGroup>
@@ -83,6 +84,7 @@ Form3::Form3(Session& session, Form5& menu)
             auto* text = new QLineEdit(frame);
             text->setObjectName(textNames[k] + i);
             text->setReadOnly(true);
+            text->setFocusPolicy(Qt::NoFocus);  // shows values only: Tab goes to the bars
             grid->addWidget(label, k, 0);
             grid->addWidget(text, k, 1);
             texts_[static_cast<size_t>(3 * index + k)] = text;
@@ -117,6 +119,7 @@ Form3::Form3(Session& session, Form5& menu)
     auto* correlationText = new QLineEdit(correlation);
     correlationText->setObjectName("Text1(5)");
     correlationText->setReadOnly(true);
+    correlationText->setFocusPolicy(Qt::NoFocus);
     texts_[6] = correlationText;
     correlationGrid->addWidget(correlationLabel, 0, 0);
     correlationGrid->addWidget(correlationText, 0, 1);
@@ -155,6 +158,7 @@ Form3::Form3(Session& session, Form5& menu)
         Refresh();
     });
     connect(next, &QPushButton::clicked, this, &Form3::OnContinue);
+    SetDialogKeys(this, next, cancel);
     connect(cancel, &QPushButton::clicked, this, [this] {
         close();
         menu_.update();

@@ -7,14 +7,15 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
-
+#include <algorithm>
 #include <clocale>
 
 #include "commands/Outcome.h"
 #include "commands/SelectionCommands.h"
+#include "gui/DialogKeys.h"
 #include "gui/MenuActions.h"
+#include "gui/WindowPlacement.h"
 #include "shell/Failures.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
@@ -22,7 +23,12 @@
 namespace korvalin::gui {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The narrowest main menu: the buttons and descriptions of a few words a line beside them.
+constexpr int kMenuMinimumWidth = 640;
 }  // namespace
 
 void StartWindowSession(Session& session, const std::string& programDir) {
@@ -58,20 +64,9 @@ Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), session_(sess
         ++row;
     }
     // Enter chooses "Select historical data", Escape "Import historical data"; a command
-    // button that has the focus takes Enter itself, as default buttons do.
-    buttons_["Command6"]->setDefault(true);
-    auto pressEnter = [this] {
-        auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        for (auto& [name, button] : buttons_)
-            if (button == focused) return button->click();
-        buttons_["Command6"]->click();
-    };
-    auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), this);
-    connect(enter, &QShortcut::activated, this, pressEnter);
-    auto* enterPad = new QShortcut(QKeySequence(Qt::Key_Enter), this);
-    connect(enterPad, &QShortcut::activated, this, pressEnter);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, buttons_["Command1"], &QPushButton::click);
+    // button that has the focus takes Enter itself, as default buttons do. Keys typed in
+    // the other windows stay there: shortcuts of the menu's window answered them too.
+    SetDialogKeys(this, buttons_["Command6"], buttons_["Command1"]);
 
     auto makeField = [this, grid, &row](const char* name, const char* labelName, const char* heading) {
         auto* label = new QLabel(heading, this);
@@ -79,6 +74,7 @@ Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), session_(sess
         auto* field = new QLineEdit(this);
         field->setObjectName(name);
         field->setReadOnly(true);  // the program shows its state here and never reads it back
+        field->setFocusPolicy(Qt::NoFocus);
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
         ++row;
@@ -95,7 +91,14 @@ Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), session_(sess
     grid->addWidget(progressBar_, row, 0, 1, 2);
 
     setLayout(grid);
-    resize(900, 640);
+    // The descriptions wrap, and a layout's minimum height ignores wrapping: the window could
+    // be made so small that they were cut. Its minimum is the height they need at a width
+    // where they read as lines (they need less at any greater width) and its title shows.
+    ensurePolished();
+    const int minimumWidth =
+        std::max({grid->totalMinimumSize().width(), kMenuMinimumWidth, TitleWidth(this, windowTitle())});
+    setMinimumSize(minimumWidth, grid->totalHeightForWidth(minimumWidth));
+    resize(QSize(900, 640).expandedTo(minimumSize()));
     text1_->setText("");
     text2_->setText("");
     text3_->setText("1");
@@ -156,6 +159,8 @@ void Form5::OnCommand(const QString& name) {
     if (busy_) return;
     MenuContext ctx{session_, *this};
     auto unguarded = [this](const std::function<void()>& f) { RunUnguarded(session_, f); };
+    // The commands on the selected data take what a selection window left open shows.
+    if (name != "Command6" && name != "Command4" && name != "Command5") TakeOpenDataSelection(ctx);
     if (name == "Command6") {
         unguarded([&] { SelectHistoricalDataAction(ctx); });
     } else if (name == "Command1") {

@@ -1,3 +1,4 @@
+#include "gui/DialogKeys.h"
 #include "gui/Form6.h"
 
 #include <QGridLayout>
@@ -6,9 +7,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "commands/ImportCommands.h"
 #include "gui/FixedTextView.h"
 #include "gui/Form5.h"
-#include "commands/ImportCommands.h"
+#include "gui/WindowPlacement.h"
 #include "shell/Session.h"
 
 namespace korvalin::gui {
@@ -63,6 +65,8 @@ Form6::Form6(Session& session, Form5& menu, ColumnAnalysis analysis)
     resize(900, 600);
 
     connect(ok, &QPushButton::clicked, this, &Form6::OnOk);
+    SetDialogKeys(this, ok, cancel);
+    entries_[0]->setFocus();  // the first entry takes the typing when the window opens
     connect(cancel, &QPushButton::clicked, this, [this] {
         close();
         menu_.update();
@@ -96,9 +100,7 @@ void Form6::OnOk() {
 Form6* OpenColumnDialog(Session& session, Form5& menu, const ColumnAnalysis& analysis) {
     for (Form6* old : menu.findChildren<Form6*>(QString(), Qt::FindDirectChildrenOnly)) old->close();
     auto* dialog = new Form6(session, menu, analysis);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    ShowOverOwner(dialog);
     return dialog;
 }
 

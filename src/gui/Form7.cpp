@@ -5,12 +5,14 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "commands/SplitsCommands.h"
 #include "gui/Form10.h"
 #include "gui/Form5.h"
 #include "gui/Form9.h"
+#include "gui/DialogKeys.h"
+#include "gui/WindowPlacement.h"
 #include "shell/Failures.h"
 #include "shell/Session.h"
-#include "commands/SplitsCommands.h"
 
 namespace korvalin::gui {
 
@@ -77,6 +79,7 @@ Form7::Form7(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), sessio
         connect(button, &QPushButton::clicked, this, [this, name] { OnCommand(name); });
         ++row;
     }
+    SetDialogKeys(this, nullptr, buttons_["Command2"]);  // Escape returns to the main menu
     resize(760, 460);
 }
 
@@ -113,9 +116,7 @@ void Form7::OnCommand(const QString& name) {
         }
         RunUnguarded(session_, [&] {
             if (!grid) grid = new Form10(session_, &menu_, this);
-            grid->show();
-            grid->raise();
-            grid->activateWindow();
+            ShowOverOwner(grid);
         });
     } else if (name == "Command4") {
         RunChangingCommand([&] { return commands::UpdateSplits(session_, {path}); });
@@ -130,9 +131,7 @@ void Form7::OnCommand(const QString& name) {
             Form9* view = OpenWindow<Form9>(&menu_);
             if (!view) view = new Form9(&menu_, this);
             view->ShowList(list.text);
-            view->show();
-            view->raise();
-            view->activateWindow();
+            ShowOverOwner(view);
         }
     } else if (name == "Command2") {
         close();

@@ -1,3 +1,4 @@
+#include "gui/DialogKeys.h"
 #include "gui/Form8.h"
 
 #include <QCloseEvent>
@@ -45,6 +46,7 @@ QLineEdit* MakeDisplay(QWidget* parent, const char* name) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setReadOnly(true);  // paths are chosen with the buttons only
+    field->setFocusPolicy(Qt::NoFocus);
     return field;
 }
 
@@ -129,6 +131,7 @@ Form8::Form8(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), sessio
     connect(command2, &QPushButton::clicked, this, [handle] { handle(DataSourceBrowseDatabase); });
     connect(command4, &QPushButton::clicked, this, [handle] { handle(DataSourceDemonstrationSample); });
     connect(command3, &QPushButton::clicked, this, &QWidget::close);
+    SetDialogKeys(this, nullptr, command3);
 
     DataSourceDialogOpened(session_);
     DefineTextData();

@@ -1,3 +1,4 @@
+#include "gui/DialogKeys.h"
 #include "gui/Form9.h"
 
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@ Form9::Form9(QWidget* owner, QWidget* submenu) : QWidget(owner, Qt::Window), sub
         close();
         if (submenu_) submenu_->update();
     });
+    SetDialogKeys(this, quit, quit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text1_);
     layout->addWidget(quit);

@@ -1,8 +1,10 @@
+#include "commands/ImportCommands.h"
 #include "gui/Form5.h"
 #include "gui/Form6.h"
 #include "gui/Form8.h"
 #include "gui/MenuActions.h"
-#include "commands/ImportCommands.h"
+#include "gui/WindowPlacement.h"
+#include "history/DataSource.h"
 #include "shell/Session.h"
 
 namespace korvalin::gui {
@@ -20,9 +22,15 @@ void SelectHistoricalDataAction(MenuContext& ctx) {
     }
     for (Form6* w : ctx.menu.findChildren<Form6*>(QString(), Qt::FindDirectChildrenOnly)) w->close();
     auto* dialog = new Form8(ctx.session, ctx.menu);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    ShowOverOwner(dialog);
+}
+
+// The window derives the paths only when it closes; until then they are those of the
+// selection before it (none at all in a new session), and a command would import into,
+// or analyse, that folder instead of the one just chosen.
+void TakeOpenDataSelection(MenuContext& ctx) {
+    for (Form8* w : ctx.menu.findChildren<Form8*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible()) return DerivePaths(ctx.session);
 }
 
 // Analyses the import file and opens the column dialog; a database is imported at once.

@@ -15,13 +15,15 @@ struct MenuContext {
     Form5& menu;
 };
 
-void SelectHistoricalDataAction(MenuContext& ctx);      // Command6: opens the data selection window
-void ImportHistoricalDataAction(MenuContext& ctx);      // Command1 (ImportPath selected)
-void ShowSplitsSubmenuAction(MenuContext& ctx);         // Command7 (history selected)
-void PerformMarketAnalysisAction(MenuContext& ctx);     // Command2 (history selected): calendar, days check, parameters
-void ViewResultsAction(MenuContext& ctx);               // Command3 (history selected)
-void VerifyPortfolioPickingAction(MenuContext& ctx);    // Command8
-void HelpAction(MenuContext& ctx);                      // Command4
-
+void SelectHistoricalDataAction(MenuContext& ctx);  // Command6: opens the data selection window
+// Derives the paths from the choices of a data selection window left open, as returning
+// from it would; does nothing when none is open.
+void TakeOpenDataSelection(MenuContext& ctx);
+void ImportHistoricalDataAction(MenuContext& ctx);    // Command1 (ImportPath selected)
+void ShowSplitsSubmenuAction(MenuContext& ctx);       // Command7 (history selected)
+void PerformMarketAnalysisAction(MenuContext& ctx);   // Command2 (history selected): calendar, days check, parameters
+void ViewResultsAction(MenuContext& ctx);             // Command3 (history selected)
+void VerifyPortfolioPickingAction(MenuContext& ctx);  // Command8
+void HelpAction(MenuContext& ctx);                    // Command4
 
 }  // namespace korvalin::gui

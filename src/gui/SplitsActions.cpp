@@ -3,6 +3,7 @@
 #include "gui/Form5.h"
 #include "gui/Form7.h"
 #include "gui/MenuActions.h"
+#include "gui/WindowPlacement.h"
 
 namespace korvalin::gui {
 
@@ -12,9 +13,7 @@ void ShowSplitsSubmenuAction(MenuContext& ctx) {
     for (Form7* w : ctx.menu.findChildren<Form7*>(QString(), Qt::FindDirectChildrenOnly))
         if (w->isVisible()) submenu = w;
     if (!submenu) submenu = new Form7(ctx.session, ctx.menu);
-    submenu->show();
-    submenu->raise();
-    submenu->activateWindow();
+    ShowOverOwner(submenu);
 }
 
 }  // namespace korvalin::gui

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QEventLoop>
 #include <QTimer>
 #include <QGroupBox>
@@ -191,6 +192,28 @@ TEST(Form3, ContinueRunsTheAnalysisAndReportsItsEnd) {
     auto db = db::Database::Open(w.session.ResultsDbPath);
     EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM Quality").field("n").number, 2);
     EXPECT_EQ(w.session.Analysis.Matrices.StockCount, 2);
+    QApplication::processEvents();
+}
+
+// Enter presses "Continue" and Escape "Cancel" from wherever the focus is in the window; the
+// fields that only show values take no focus.
+TEST(Form3, EnterContinuesAndEscapeCancels) {
+    AnalysisWindow w(30);
+    Form3* f = w.Command2();
+    ASSERT_NE(f, nullptr);
+    for (QLineEdit* field : f->findChildren<QLineEdit*>())
+        EXPECT_EQ(field->focusPolicy(), Qt::NoFocus) << field->objectName().toStdString();
+    QTest::keyClick(f->findChild<QScrollBar*>("HScroll1(0)"), Qt::Key_Escape);
+    EXPECT_FALSE(f->isVisible());
+    QApplication::processEvents();  // the closed window is deleted
+    EXPECT_TRUE(w.ui.messages.empty());
+
+    f = w.Command2();
+    ASSERT_NE(f, nullptr);
+    f->findChild<QPushButton*>("Command4")->click();
+    QTest::keyClick(f->findChild<QScrollBar*>("HScroll1(1)"), Qt::Key_Return);
+    ASSERT_FALSE(w.ui.messages.empty());
+    EXPECT_EQ(w.ui.messages.back().text, "End of the stock market analysis!");
     QApplication::processEvents();
 }
 

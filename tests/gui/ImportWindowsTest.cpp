@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
+#include "WhileBusy.h"
 #include "db/Database.h"
 #include "gui/Form5.h"
 #include "gui/Form6.h"
@@ -17,7 +19,6 @@
 #include "shell/Session.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
-#include "WhileBusy.h"
 
 namespace korvalin::gui {
 namespace {
@@ -71,8 +72,10 @@ TEST(Form8, ControlsAndCaptions) {
               "3.  One Acess database History.mdb with  History1  (single)  table,  having fields:         Symbol, "
               "TradeDate, Price, Volume");
     EXPECT_TRUE(Child<QRadioButton>(dialog, "Option1")->isChecked());
-    const std::pair<const char*, const char*> buttons[] = {
-        {"Command1", "Browse"}, {"Command2", "Browse"}, {"Command4", "Select demonstration sample"}, {"Command3", "Return to main menu"}};
+    const std::pair<const char*, const char*> buttons[] = {{"Command1", "Browse"},
+                                                           {"Command2", "Browse"},
+                                                           {"Command4", "Select demonstration sample"},
+                                                           {"Command3", "Return to main menu"}};
     for (const auto& [name, caption] : buttons) EXPECT_EQ(Child<QPushButton>(dialog, name)->text(), caption);
     EXPECT_TRUE(Child<QLineEdit>(dialog, "Text1")->isReadOnly());
 }
@@ -194,8 +197,10 @@ TEST(Form8, StaysOpenWhileAnotherOperationRuns) {
         bool closed = true;
         std::string resultsMeanwhile;
         w.menu->RunLongOperation([&] {
-            if (std::string(how) == "close box") closed = dialog->close();
-            else Child<QPushButton>(dialog, "Command3")->click();
+            if (std::string(how) == "close box")
+                closed = dialog->close();
+            else
+                Child<QPushButton>(dialog, "Command3")->click();
             resultsMeanwhile = w.session.ResultsDbPath;
         });
         EXPECT_EQ(resultsMeanwhile, results) << how;
@@ -221,7 +226,8 @@ TEST(Form6, RefusedEntriesBeepAndAcceptedOnesImport) {
     EXPECT_TRUE(Child<QPlainTextEdit>(dialog, "Text1")->toPlainText().contains("DATE 100.0000"));
     EXPECT_EQ(Child<QLabel>(dialog, "Label1")->text(), "Enter the appropriate column number:");
     EXPECT_EQ(Child<QLabel>(dialog, "Label2")->text(), "Stock name column:");
-    for (const char* name : {"Text2", "Text3", "Text4", "Text5"}) EXPECT_TRUE(Child<QLineEdit>(dialog, name)->text().isEmpty());
+    for (const char* name : {"Text2", "Text3", "Text4", "Text5"})
+        EXPECT_TRUE(Child<QLineEdit>(dialog, name)->text().isEmpty());
 
     auto enter = [&](const char* s, const char* d, const char* p, const char* v) {
         Child<QLineEdit>(dialog, "Text2")->setText(s);
@@ -243,6 +249,33 @@ TEST(Form6, RefusedEntriesBeepAndAcceptedOnesImport) {
     ASSERT_FALSE(w.ui.messages.empty());
     EXPECT_EQ(w.ui.messages.back().text, "End of historical data importing!    Do not forget stock splits adjustment!");
     EXPECT_EQ(w.MenuText("Text2").toStdString(), w.session.HistoryDbPath);
+    EXPECT_TRUE(std::filesystem::exists(w.session.HistoryDbPath));
+}
+
+// The dialog opens with the typing in its first entry; Enter in an entry presses "Ok",
+// Escape "Cancel".
+TEST(Form6, KeyboardEntersTheColumnsAndEnterImports) {
+    ImportWindows w;
+    w.session.ImportPath = w.dir.write("q.csv", "A,2024-01-02,10,100\nB,2024-01-02,11,100\n");
+    DerivePaths(w.session);
+    w.menu->findChild<QPushButton*>("Command1")->click();
+    Form6* dialog = w.Open<Form6>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->focusWidget(), Child<QLineEdit>(dialog, "Text2"));
+    QTest::keyClick(Child<QLineEdit>(dialog, "Text2"), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    QApplication::processEvents();
+    EXPECT_FALSE(std::filesystem::exists(w.session.HistoryDbPath));
+
+    w.menu->findChild<QPushButton*>("Command1")->click();
+    dialog = w.Open<Form6>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(Child<QLineEdit>(dialog, "Text2"), "2");
+    for (const auto& [name, column] : {std::pair{"Text3", "3"}, {"Text4", "4"}, {"Text5", "5"}})
+        QTest::keyClicks(Child<QLineEdit>(dialog, name), column);
+    QTest::keyClick(Child<QLineEdit>(dialog, "Text5"), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w.Open<Form6>(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(w.session.HistoryDbPath));
 }
 
@@ -323,8 +356,10 @@ TEST(Form6, ClosesWhenAChoiceIsMadeInTheOpenDataSelection) {
             Child<QLineEdit>(dialog, name)->setText(column);
 
         w.ui.files.push_back(std::string(c.button) == "Command2" ? w.dir.write("b/History.mdb", "") : other);
-        if (std::string(c.button).starts_with("Option")) Child<QRadioButton>(selection, c.button)->click();
-        else Child<QPushButton>(selection, c.button)->click();
+        if (std::string(c.button).starts_with("Option"))
+            Child<QRadioButton>(selection, c.button)->click();
+        else
+            Child<QPushButton>(selection, c.button)->click();
         QApplication::processEvents();
         EXPECT_EQ(w.Open<Form6>(), nullptr) << c.what;
         if (w.Open<Form6>()) {
@@ -333,6 +368,42 @@ TEST(Form6, ClosesWhenAChoiceIsMadeInTheOpenDataSelection) {
             Child<QPushButton>(dialog, "Command1")->click();
             EXPECT_FALSE(w.menu->endedFatally()) << c.what << ": the program ended";
         }
+    }
+}
+
+// The import command pressed while the data selection window is still open: the paths are
+// derived from what was chosen there, as "Return to main menu" would. The import used the paths
+// of the selection before (none: "Run-time error '52'"; an earlier folder: the quotes went into
+// that folder's History.mdb).
+TEST(ImportCommand, UsesTheFileChosenInTheOpenDataSelection) {
+    for (const bool earlierSelection : {false, true}) {
+        ImportWindows w;
+        const std::string earlier = w.dir.write("a/q.csv", "A,2024-01-02,10,100\n");
+        if (earlierSelection) {
+            w.session.ImportPath = earlier;
+            DerivePaths(w.session);
+        }
+        const std::string chosen = w.dir.write("b/q.csv", "A,2024-01-02,10,100\nB,2024-01-02,11,100\n");
+        Form8* selection = w.OpenForm8();
+        ASSERT_NE(selection, nullptr);
+        w.ui.files.push_back(chosen);
+        Child<QPushButton>(selection, "Command1")->click();
+        w.menu->findChild<QPushButton*>("Command1")->click();
+        Form6* dialog = w.Open<Form6>();
+        ASSERT_NE(dialog, nullptr) << earlierSelection;
+        for (const auto& [name, column] : {std::pair{"Text2", "2"}, {"Text3", "3"}, {"Text4", "4"}, {"Text5", "5"}})
+            Child<QLineEdit>(dialog, name)->setText(column);
+        Child<QPushButton>(dialog, "Command1")->click();
+        QApplication::processEvents();
+        ASSERT_FALSE(w.ui.messages.empty()) << earlierSelection;
+        EXPECT_EQ(w.ui.messages.back().text,
+                  "End of historical data importing!    Do not forget stock splits adjustment!")
+            << earlierSelection;
+        EXPECT_FALSE(w.ui.messages.back().error) << earlierSelection;
+        EXPECT_TRUE(std::filesystem::exists(w.dir.file("b/History.mdb"))) << earlierSelection;
+        EXPECT_FALSE(std::filesystem::exists(w.dir.file("a/History.mdb"))) << earlierSelection;
+        EXPECT_EQ(w.MenuText("Text2").toStdString(), w.dir.file("b/History.mdb")) << earlierSelection;
+        EXPECT_NE(w.Open<Form8>(), nullptr);  // the selection window stays as the user left it
     }
 }
 
