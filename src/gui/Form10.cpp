@@ -197,7 +197,8 @@ Form10::Form10(Session& session, QWidget* owner, QWidget* submenu)
     quit->setObjectName("Command1");
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     // A cell being edited keeps Enter and Escape (they end or undo the edit).
-    SetDialogKeys(this, quit, quit);
+    // Escape closes the grid; Enter is left to the grid (it moves between and confirms cells).
+    SetDialogKeys(this, nullptr, quit);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);
