@@ -105,6 +105,11 @@ int RunSplitsCommand(CliContext& ctx) {
         if (!r.done()) return ShowOutcome(ctx, r);
         ctx.out << "SplitsEvents: " << args[2] << ' ' << args[3] << " factor " << args[4] << " (" << r.rows << " row"
                 << (r.rows == 1 ? "" : "s") << ").\n";
+        // Stored for a later import, but today the update would pass it over unsaid.
+        if (!r.tradingDay) {
+            ctx.err << commands::NoTradingDayText(args[2], args[3]) << '\n';
+            return kExitRefused;
+        }
         return kExitDone;
     }
     const auto r = commands::DeleteSplitsEvent(s, {path, args[2], args[3], {}});

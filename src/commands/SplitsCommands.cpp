@@ -11,6 +11,11 @@ std::string NoSplitEventText(const std::string& symbol, const std::string& date)
     return "No split event of " + symbol + " on " + date + " in SplitsEvents.";
 }
 
+std::string NoTradingDayText(const std::string& symbol, const std::string& date) {
+    return "Warning: " + symbol + " has no trading day on " + date +
+           " in History; the update of the split coefficients ignores this event.";
+}
+
 SplitsEstimate EstimateSplits(Session& s, const SplitsRequest& request) {
     SplitsEstimate outcome;
     std::optional<FolderLock> lock;
@@ -53,6 +58,7 @@ SplitsEventEdit SetSplitsEvent(Session& s, const SplitsEventRequest& request) {
         splits::SetSplitsEvent(request.historyDbPath, request.symbol, request.date, request.factor, s.Regional);
     if (r.refused) outcome.Refuse(r.message);
     outcome.rows = r.rows;
+    outcome.tradingDay = r.tradingDay;
     return outcome;
 }
 

@@ -47,15 +47,19 @@ struct SplitsEventRequest {
     std::string factor;  // set only
 };
 struct SplitsEventEdit : Outcome {
-    long rows = 0;  // rows inserted, changed or deleted
+    long rows = 0;           // rows inserted, changed or deleted
+    bool tradingDay = true;  // set: false when History has no row of the stock on that day
 };
 // Gives the stock's event on that day the factor (inserts one when there is none). Refused
-// with the reason when a text is no symbol, date or positive factor.
+// with the reason when a text is no symbol, date or positive factor. An event on a day
+// that is no trading day of the stock is stored, done, with tradingDay false.
 SplitsEventEdit SetSplitsEvent(Session& s, const SplitsEventRequest& request);
 // Deletes the stock's event on that day; refused when a text is not readable or there is
 // no such event.
 SplitsEventEdit DeleteSplitsEvent(Session& s, const SplitsEventRequest& request);
 
 std::string NoSplitEventText(const std::string& symbol, const std::string& date);
+// The warning for an event stored on a day History has no quote of the stock.
+std::string NoTradingDayText(const std::string& symbol, const std::string& date);
 
 }  // namespace korvalin::commands

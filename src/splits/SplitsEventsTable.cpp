@@ -18,6 +18,8 @@ constexpr const char* kSelectRow = "SELECT rowid, Symbol, TradeDate, SplitsCoef 
 constexpr const char* kDeleteRow = "DELETE FROM SplitsEvents WHERE rowid = ?";
 constexpr const char* kUpdateEvent = "UPDATE SplitsEvents SET SplitsCoef = ? WHERE Symbol = ? AND TradeDate = ?";
 constexpr const char* kDeleteEvent = "DELETE FROM SplitsEvents WHERE Symbol = ? AND TradeDate = ?";
+// Whether the update would find the event: it matches History rows by the same equality.
+constexpr const char* kTradingDay = "SELECT 1 FROM History WHERE Symbol = ? AND TradeDate = ? LIMIT 1";
 const char* const kColumnNames[kEventsColumnCount] = {history::kSymbol, history::kTradeDate, history::kSplitsCoef};
 
 std::string Trimmed(const std::string& s, const char* blanks = " \t") {
@@ -283,8 +285,15 @@ EventEdit SplitsEventsTable::SetEvent(const std::string& symbol, const std::stri
         EventInsert(db).Insert(*stock, *date, *factor);
         rows = 1;
     }
+    bool tradingDay = false;
+    {
+        db::Statement day = db.prepare(kTradingDay);
+        day.bind(1, std::string_view(*stock));
+        day.bind(2, *date);
+        tradingDay = day.step();
+    }
     db.close();
-    return {false, {}, rows};
+    return {false, {}, rows, tradingDay};
 }
 
 EventEdit SplitsEventsTable::DeleteEvent(const std::string& symbol, const std::string& dateText) {

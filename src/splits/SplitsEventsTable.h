@@ -84,6 +84,9 @@ struct EventEdit {
     bool refused = false;
     std::string message;  // why it was refused
     long rows = 0;        // rows inserted, changed or deleted
+    // Set only: false when History holds no row of the stock on that day, so that the
+    // update passes the event over (it is stored all the same: a re-import may bring the day).
+    bool tradingDay = true;
 };
 
 class SplitsEventsTable {

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
-#include "support/CliRunner.h"
 #include "SplitsTestSupport.h"
+#include "support/CliRunner.h"
 
 namespace korvalin {
 namespace {
@@ -24,6 +25,15 @@ TEST(CliSplits, EditsEventsAndRunsTheCommandsWithTheirExitStatus) {
     EXPECT_EQ(test::Events(t.dbPath), (std::vector<std::string>{"AAA|2024-01-01|2"}));
     EXPECT_EQ(RunCli({"splits", "set", t.dbPath, "AAA", "1/2/2024", "1.5"}).status, 0);
     EXPECT_EQ(RunCli({"splits", "set", t.dbPath, "AAA", "1/2/2024", "0"}).status, 1);
+    // A day without a quote of the stock (a weekend, another stock's day) is stored for a later
+    // import, but said and ended with status 1: the update would pass it over.
+    for (const auto& [symbol, date] : {std::pair{"AAA", "1/6/2024"}, std::pair{"BBB", "1/2/2024"}}) {
+        const CliRun noDay = RunCli({"splits", "set", t.dbPath, symbol, date, "2"}, true);
+        EXPECT_EQ(noDay.status, 1) << symbol << " " << date;
+        EXPECT_NE(noDay.out.find(std::string(symbol) + " has no trading day on " + date), std::string::npos)
+            << noDay.out;
+        EXPECT_EQ(RunCli({"splits", "delete", folder, symbol, date}).status, 0);
+    }
     EXPECT_EQ(RunCli({"splits", "delete", folder, "AAA", "2024-01-01"}).status, 0);
     EXPECT_EQ(RunCli({"splits", "delete", folder, "AAA", "2024-01-01"}).status, 1);
     EXPECT_EQ(RunCli({"splits", "update", folder}).status, 0);

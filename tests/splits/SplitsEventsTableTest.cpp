@@ -48,6 +48,16 @@ TEST(SplitsEventsEdit, SetChangesOrInsertsAndDeleteRemoves) {
 
     auto r = SetSplitsEvent(t.dbPath, "AAA", "02.01.2024", "1,5", de);
     EXPECT_FALSE(r.refused);
+    EXPECT_TRUE(r.tradingDay);
+    // No quote of the stock that day: stored all the same, but said.
+    r = SetSplitsEvent(t.dbPath, "AAA", "05.01.2024", "2", de);
+    EXPECT_FALSE(r.refused);
+    EXPECT_FALSE(r.tradingDay);
+    EXPECT_FALSE(SetSplitsEvent(t.dbPath, "BBB", "02.01.2024", "2", de).tradingDay);
+    EXPECT_EQ(test::Events(t.dbPath),
+              (std::vector<std::string>{"AAA|2024-01-02|1.5", "AAA|2024-01-05|2", "BBB|2024-01-02|2"}));
+    EXPECT_EQ(DeleteSplitsEvent(t.dbPath, "AAA", "05.01.2024", de).rows, 1);
+    EXPECT_EQ(DeleteSplitsEvent(t.dbPath, "BBB", "02.01.2024", de).rows, 1);
     EXPECT_EQ(test::Events(t.dbPath), (std::vector<std::string>{"AAA|2024-01-02|1.5"}));
     // The same stock and day: the factor changes, no second row.
     r = SetSplitsEvent(t.dbPath, "AAA", "2024-01-02", "3", de);
