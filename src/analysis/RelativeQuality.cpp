@@ -145,6 +145,27 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Runs one step of a stock's evaluation. An arithmetic failure names the stock: among
+// thousands, "Division by zero (Q3)" alone does not say which quotes to look at.
+template <class Step>
+void ForStock(const std::string& symbol, Step&& step) {
+    try {
+        step();
+    } catch (const ArithmeticError& e) {
+        // The detail the failure was raised with, between the parentheses after the standard text.
+        const std::string prefix = StandardErrorDescription(e.number()) + " (";
+        const std::string& text = e.description();
+        std::string detail;
+        if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 && text.back() == ')')
+            detail = text.substr(prefix.size(), text.size() - prefix.size() - 1) + ", ";
+        throw ArithmeticError(e.number(), detail + "stock " + symbol);
+    }
+}
+
+}  // namespace
+
 void FillPriceGaps(WorkingMatrices& m, const AnalysisWindows& w) {
     float* p = m.SeriesMatrix.Column(kPriceColumn);
     const long n = w.DayCount;
@@ -332,6 +353,9 @@ RelativePass BuildRelativeAndQuality(Session& s, const AnalysisRequest& run) {
         bool haveCurrent = false;  // a stock is being evaluated (an empty symbol is a symbol too)
         auto store = [&](long r) {
             const double coef = records.columnDouble(4);
+            // A negative coefficient would turn prices and volumes negative, and they would then
+            // count as missing quotes; like a zero (or empty) one it ends the pass.
+            if (coef < 0.0) throw ArithmeticError(err::InvalidArgument, "SplitsCoef");
             volume[r - 1] = CheckedSingle(records.columnDouble(3) * coef, "Volume");
             price[r - 1] = CheckedSingle(CheckedDivide(records.columnDouble(2), coef, "SplitsCoef"), "Price");
         };
@@ -343,11 +367,11 @@ RelativePass BuildRelativeAndQuality(Session& s, const AnalysisRequest& run) {
             if (dateNum < w.DisplayFrom || dateNum > w.DisplayTo) continue;
             const long r = dateNum - w.DisplayFrom + 1;
             if (haveCurrent && symbol == current) {
-                if (r < m.DayCapacity) store(r);
+                if (r < m.DayCapacity) ForStock(symbol, [&] { store(r); });
                 continue;
             }
             if (haveCurrent) {
-                writer.Finish(m, current);
+                ForStock(current, [&] { writer.Finish(m, current); });
                 ProgressStep(s);
             }
             haveCurrent = false;
@@ -355,12 +379,12 @@ RelativePass BuildRelativeAndQuality(Session& s, const AnalysisRequest& run) {
             // mix into the last stock taken.
             if (m.StockCount < m.StockCapacity) {
                 ++m.StockCount;
-                if (r < m.DayCapacity) store(r);
+                if (r < m.DayCapacity) ForStock(symbol, [&] { store(r); });
                 current = symbol;
                 haveCurrent = true;
             }
         }
-        if (haveCurrent) writer.Finish(m, current);
+        if (haveCurrent) ForStock(current, [&] { writer.Finish(m, current); });
         return true;
     };
     if (!pass(stored, true)) {

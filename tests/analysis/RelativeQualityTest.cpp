@@ -292,18 +292,26 @@ TEST(RelativeQuality, ArithmeticFailuresOfAStockEndThePassAtPosition9) {
         std::vector<double> prices, volumes;
         long number;
         const char* detail;
+        const char* coefficient = nullptr;  // SplitsCoef of day 3, when not 1
     } cases[] = {
-        {"zero prices", {0, 0, 0, 0, 0}, {}, err::DivisionByZero, "(Q3)"},
-        {"huge price", {10, 11, 1e39, 12, 13}, {}, err::Overflow, "(Price)"},
-        {"huge volume", {10, 11, 12, 13, 14}, {1, 1, 1, 1e39, 1}, err::Overflow, "(Volume)"},
-        {"huge money volume", {1e15, 1e15, 1e15, 1e15, 1e15}, {1e30, 1e30, 1e30, 1e30, 1e30}, err::Overflow, "(Q6)"},
-        {"first price near 0", {1e-44, 1, 1, 1, 1}, {}, err::Overflow, "(RelPrice)"},
+        {"zero prices", {0, 0, 0, 0, 0}, {}, err::DivisionByZero, "(Q3, stock AAA)"},
+        // A negative coefficient is refused like a zero or empty one, not read as a missing quote.
+        {"zero coefficient", {10, 11, 12, 13, 14}, {}, err::DivisionByZero, "(SplitsCoef, stock AAA)", "0"},
+        {"empty coefficient", {10, 11, 12, 13, 14}, {}, err::DivisionByZero, "(SplitsCoef, stock AAA)", "NULL"},
+        {"negative coefficient", {10, 11, 12, 13, 14}, {}, err::InvalidArgument, "(SplitsCoef, stock AAA)", "-2"},
+        {"huge price", {10, 11, 1e39, 12, 13}, {}, err::Overflow, "(Price, stock AAA)"},
+        {"huge volume", {10, 11, 12, 13, 14}, {1, 1, 1, 1e39, 1}, err::Overflow, "(Volume, stock AAA)"},
+        {"huge money volume", {1e15, 1e15, 1e15, 1e15, 1e15}, {1e30, 1e30, 1e30, 1e30, 1e30}, err::Overflow, "(Q6, stock AAA)"},
+        {"first price near 0", {1e-44, 1, 1, 1, 1}, {}, err::Overflow, "(RelPrice, stock AAA)"},
         // The energy of the trend rule is a 32-bit sum of squares: as an infinity it stopped the
         // rule at the constant, and a stock rising by 80% was taken for a sleeping one.
-        {"price energy beyond 32 bits", {1e19, 1.2e19, 1.4e19, 1.6e19, 1.8e19}, {}, err::Overflow, "(Q1)"},
+        {"price energy beyond 32 bits", {1e19, 1.2e19, 1.4e19, 1.6e19, 1.8e19}, {}, err::Overflow, "(Q1, stock AAA)"},
     };
     for (const auto& c : cases) {
         test::AnalysisFixture f(test::Quotes("AAA", c.prices, c.volumes));
+        if (c.coefficient)
+            db::Database::Open(f.s.HistoryDbPath)
+                .execute(std::string("UPDATE History SET SplitsCoef = ") + c.coefficient + " WHERE DateNum = 3");
         f.SetWindows(1, 5, 1, 5);
         try {
             RunRelativeSteps(f);
