@@ -20,6 +20,7 @@
 #include "shell/Session.h"
 #include "support/HistoryFixture.h"
 #include "support/TempDir.h"
+#include "support/TestSession.h"
 
 namespace korvalin::gui {
 namespace {
@@ -97,15 +98,7 @@ struct VerificationWindow {
             rows.push_back({"AAA", date, 10.0 + d, 100.0 * d});
             rows.push_back({"BBB", date, 30.0 - d * 0.5, 50.0});
         }
-        session.DataDir = dir.path().string() + "/";
-        session.HistoryDbName = "History";
-        session.HistoryDbFile = "History.mdb";
-        session.HistoryDbPath = session.DataDir + "History.mdb";
-        session.ResultsDir = session.DataDir + "RESULTS/";
-        session.ResultsDbName = "Results";
-        session.ResultsDbFile = "Results.mdb";
-        session.ResultsDbPath = session.ResultsDir + "Results.mdb";
-        session.ReportPath = session.ResultsDir + "Korvalin.htm";
+        test::SetDataPaths(session, dir.path().string());
         test::MakeHistoryDb(session.HistoryDbPath, rows);
         menu = std::make_unique<Form5>(session);
     }

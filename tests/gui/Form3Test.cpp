@@ -25,6 +25,7 @@
 #include "support/HistoryFixture.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
+#include "support/TestSession.h"
 #include "WhileBusy.h"
 
 namespace korvalin::gui {
@@ -50,13 +51,7 @@ struct AnalysisWindow {
             rows.push_back({"AAA", Day(d), 10.0 + d, 100.0 * d});
             rows.push_back({"BBB", Day(d), 30.0 - d * 0.5, 50.0});
         }
-        session.DataDir = dir.path().string() + "/";
-        session.HistoryDbName = "History";
-        session.HistoryDbFile = "History.mdb";
-        session.HistoryDbPath = session.DataDir + "History.mdb";
-        session.ResultsDir = session.DataDir + "RESULTS/";
-        session.ResultsDbPath = session.ResultsDir + "Results.mdb";
-        session.ReportPath = session.ResultsDir + "Korvalin.htm";
+        test::SetDataPaths(session, dir.path().string());
         test::MakeHistoryDb(session.HistoryDbPath, rows);
         menu = std::make_unique<Form5>(session);
     }

@@ -9,6 +9,7 @@
 #include "setup/Calendar.h"
 #include "setup/WorkingMatrices.h"
 #include "support/HistoryFixture.h"
+#include "support/TestSession.h"
 
 namespace korvalin::test {
 
@@ -27,21 +28,13 @@ std::string IsoDay(int d) {
             ++year;
         }
     }
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month + 1, day);
     return text;
 }
 
 VerificationFixture::VerificationFixture(int days, int stocks) {
-    session.DataDir = dir.path().string() + "/";
-    session.HistoryDbName = "History";
-    session.HistoryDbFile = "History.mdb";
-    session.HistoryDbPath = session.DataDir + "History.mdb";
-    session.ResultsDir = session.DataDir + "RESULTS/";
-    session.ResultsDbName = "Results";
-    session.ResultsDbFile = "Results.mdb";
-    session.ResultsDbPath = session.ResultsDir + "Results.mdb";
-    session.ReportPath = session.ResultsDir + "Korvalin.htm";
+    test::SetDataPaths(session, dir.path().string());
     std::vector<QuoteRow> rows;
     for (int k = 0; k < stocks; ++k) {
         const std::string symbol = "S" + std::to_string(k + 1);
