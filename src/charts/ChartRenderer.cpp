@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "analysis/AnalysisRequest.h"
@@ -101,6 +102,32 @@ int NearestPaletteEntry(QRgb rgb) {
     return best;
 }
 
+// The family of the stand-in font, registered with Qt once per application: reading and
+// parsing the font file for every painted table cost a few milliseconds each time (five
+// tables an analysis, dozens in a verification). Without the file, the system's fixed font.
+QString ChartFontFamily(const std::string& fontDir) {
+    static const QCoreApplication* registeredFor = nullptr;
+    static std::map<std::string, QString> families;  // font file -> its family
+    if (registeredFor != QCoreApplication::instance()) {
+        families.clear();  // a new application has none of the earlier one's fonts
+        registeredFor = QCoreApplication::instance();
+    }
+    if (const std::optional<std::string> file = FindChartFont(fontDir)) {
+        auto known = families.find(*file);
+        if (known == families.end()) {
+            QString family;
+            const int id = QFontDatabase::addApplicationFont(QString::fromStdString(*file));
+            if (id >= 0) {
+                const QStringList found = QFontDatabase::applicationFontFamilies(id);
+                if (!found.isEmpty()) family = found.front();
+            }
+            known = families.emplace(*file, family).first;
+        }
+        if (!known->second.isEmpty()) return known->second;
+    }
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
 }  // namespace
 
 int TwipsToPixel(double twips) {
@@ -113,16 +140,7 @@ ChartCanvas::ChartCanvas(const std::string& fontDir) {
         throw Error(err::InternalError, "Painting the charts needs a QGuiApplication (see StartChartPainting).");
     image_ = QImage(kCanvasWidthTwips / kTwipsPerPixel, kCanvasHeightTwips / kTwipsPerPixel, QImage::Format_RGB32);
     Clear();
-    QString family;
-    if (const std::optional<std::string> file = FindChartFont(fontDir)) {
-        fontId_ = QFontDatabase::addApplicationFont(QString::fromStdString(*file));
-        if (fontId_ >= 0) {
-            const QStringList families = QFontDatabase::applicationFontFamilies(fontId_);
-            if (!families.isEmpty()) family = families.front();
-        }
-    }
-    if (family.isEmpty()) family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    font_ = QFont(family);
+    font_ = QFont(ChartFontFamily(fontDir));
     font_.setPixelSize(kChartFontPixels);
     font_.setBold(true);
     font_.setFixedPitch(true);
@@ -139,7 +157,6 @@ ChartCanvas::ChartCanvas(const std::string& fontDir) {
 ChartCanvas::~ChartCanvas() {
     if (painter_) painter_->end();
     painter_.reset();
-    if (fontId_ >= 0) QFontDatabase::removeApplicationFont(fontId_);
 }
 
 void ChartCanvas::SetPen(int color, bool dotted, int width) {

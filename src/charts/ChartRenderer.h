@@ -91,7 +91,6 @@ private:
     std::unique_ptr<QPainter> painter_;
     QPen pen_;
     QFont font_;
-    int fontId_ = -1;
     int ascent_ = 0;
 };
 
