@@ -16,31 +16,37 @@ std::string NoTradingDayText(const std::string& symbol, const std::string& date)
            " in History; the update of the split coefficients ignores this event.";
 }
 
-SplitsEstimate EstimateSplits(Session& s, const SplitsRequest& request) {
-    SplitsEstimate outcome;
+namespace {
+
+// A command that changes the coefficients of History.mdb: under the data folder's lock, with
+// the beep at its end.
+template <class Result, class Step>
+Result ChangeCoefficients(Session& s, const SplitsRequest& request, const char* name, Step step) {
+    Result outcome;
     std::optional<FolderLock> lock;
-    if (!LockDataFolder(FolderOf(request.historyDbPath), kEstimateSplitsCommandName, lock, outcome)) return outcome;
-    outcome.figures = splits::EstimateSplits(s, request.historyDbPath);
+    if (!LockDataFolder(FolderOf(request.historyDbPath), name, lock, outcome)) return outcome;
+    step(outcome);
     s.ui.Beep();
     return outcome;
+}
+
+}  // namespace
+
+SplitsEstimate EstimateSplits(Session& s, const SplitsRequest& request) {
+    return ChangeCoefficients<SplitsEstimate>(s, request, kEstimateSplitsCommandName, [&](SplitsEstimate& outcome) {
+        outcome.figures = splits::EstimateSplits(s, request.historyDbPath);
+    });
 }
 
 SplitsUpdate UpdateSplits(Session& s, const SplitsRequest& request) {
-    SplitsUpdate outcome;
-    std::optional<FolderLock> lock;
-    if (!LockDataFolder(FolderOf(request.historyDbPath), kUpdateSplitsCommandName, lock, outcome)) return outcome;
-    outcome.rows = splits::UpdateSplitsCoefficients(s, request.historyDbPath);
-    s.ui.Beep();
-    return outcome;
+    return ChangeCoefficients<SplitsUpdate>(s, request, kUpdateSplitsCommandName, [&](SplitsUpdate& outcome) {
+        outcome.rows = splits::UpdateSplitsCoefficients(s, request.historyDbPath);
+    });
 }
 
 Outcome RemoveSplits(Session& s, const SplitsRequest& request) {
-    Outcome outcome;
-    std::optional<FolderLock> lock;
-    if (!LockDataFolder(FolderOf(request.historyDbPath), kRemoveSplitsCommandName, lock, outcome)) return outcome;
-    splits::RemoveSplitsCoefficients(s, request.historyDbPath);
-    s.ui.Beep();
-    return outcome;
+    return ChangeCoefficients<Outcome>(s, request, kRemoveSplitsCommandName,
+                                       [&](Outcome&) { splits::RemoveSplitsCoefficients(s, request.historyDbPath); });
 }
 
 SplitsList ListSplits(Session& s, const SplitsRequest& request) {
