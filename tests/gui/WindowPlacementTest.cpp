@@ -22,9 +22,13 @@
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
 #include "support/TempDir.h"
+#include "WindowLook.h"
 
 namespace korvalin::gui {
 namespace {
+
+using test::ExpectNothingCut;
+using test::TitleNeeds;
 
 // The main menu of the window program: the real boxes and file dialog of QtUserInterface.
 struct RealWindows {
@@ -118,8 +122,12 @@ TEST(WindowPlacement, WindowsOpenCentredOverTheMenuAndOnTheScreen) {
         const QRect g = window->frameGeometry();
         EXPECT_GE(g.left(), room.left()) << what;
         EXPECT_GE(g.top(), room.top()) << what;
-        if (g.width() <= room.width()) EXPECT_LE(g.right(), room.right()) << what;
-        if (g.height() <= room.height()) EXPECT_LE(g.bottom(), room.bottom()) << what;
+        if (g.width() <= room.width()) {
+            EXPECT_LE(g.right(), room.right()) << what;
+        }
+        if (g.height() <= room.height()) {
+            EXPECT_LE(g.bottom(), room.bottom()) << what;
+        }
     }
 }
 
@@ -164,14 +172,6 @@ TEST(DialogKeys, EscapeReturnsToTheMainMenu) {
     }
 }
 
-// The width a title needs in a title bar: its bold text and room for the window's icon and
-// buttons.
-int TitleNeeds(const QWidget* window, const QString& title) {
-    QFont bold = window->font();
-    bold.setBold(true);
-    return QFontMetrics(bold).horizontalAdvance(title) + 80;
-}
-
 // A box is as wide as its text needs; with a short text the window system cut its title
 // ("Wa... ge." for a bad TradeDate typed in the events grid).
 TEST(WindowLook, ABoxIsAsWideAsItsTitleNeeds) {
@@ -188,25 +188,6 @@ TEST(WindowLook, ABoxIsAsWideAsItsTitleNeeds) {
         show();
         ASSERT_TRUE(seen.seen) << what;
         EXPECT_GE(seen.width, TitleNeeds(w.menu.get(), seen.title)) << what << ": " << seen.title.toStdString();
-    }
-}
-
-// What a window shows at its size: every caption whole, every wrapped text with the height
-// its lines need, and the window as wide as its title needs.
-void ExpectNothingCut(QWidget* window, const std::string& what) {
-    EXPECT_GE(window->width(), TitleNeeds(window, window->windowTitle())) << what;
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(window) || label->text().isEmpty()) continue;
-        const std::string name = what + " " + label->objectName().toStdString();
-        if (label->wordWrap())
-            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
-        else
-            EXPECT_GE(label->width(), label->minimumSizeHint().width()) << name;
-        EXPECT_LE(label->mapTo(window, QPoint(0, label->height())).y(), window->height()) << name;
-    }
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        if (!button->isVisibleTo(window) || button->text().isEmpty()) continue;
-        EXPECT_GE(button->width(), button->sizeHint().width()) << what << " " << button->objectName().toStdString();
     }
 }
 
