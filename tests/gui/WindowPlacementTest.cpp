@@ -140,8 +140,9 @@ TEST(WindowPlacement, BoxesAndFileDialogsBelongToTheWindowInUse) {
     w.menu->findChild<QPushButton*>("Command6")->click();
     QWidget* selection = w.Open<Form8>();
     ASSERT_NE(selection, nullptr);
-    QApplication::processEvents();
-    ASSERT_EQ(QApplication::activeWindow(), selection);
+    // A window system activates windows in its own time (the offscreen platform at once).
+    auto becomesActive = [](QWidget* w) { return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000); };
+    ASSERT_TRUE(becomesActive(selection));
     for (const char* button : {"Command1", "Command4"}) {  // Browse; the sample, missing: a warning
         ModalSeen seen;
         seen.Arm();
@@ -149,8 +150,7 @@ TEST(WindowPlacement, BoxesAndFileDialogsBelongToTheWindowInUse) {
         ASSERT_TRUE(seen.seen) << button;
         EXPECT_TRUE(seen.boxOrFileDialog) << button;
         EXPECT_EQ(seen.owner.data(), selection) << button;
-        QApplication::processEvents();
-        EXPECT_EQ(QApplication::activeWindow(), selection) << button;
+        EXPECT_TRUE(becomesActive(selection)) << button;
     }
 }
 
