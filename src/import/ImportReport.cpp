@@ -40,10 +40,14 @@ constexpr const char* kMore = ", ...";
 
 const char* ReasonText(RejectReason reason) {
     switch (reason) {
-        case RejectReason::Mismatch: return kReasonMismatch;
-        case RejectReason::TooLong: return kReasonTooLong;
-        case RejectReason::LongSymbol: return kReasonLongSymbol;
-        case RejectReason::Repeated: return kReasonRepeated;
+        case RejectReason::Mismatch:
+            return kReasonMismatch;
+        case RejectReason::TooLong:
+            return kReasonTooLong;
+        case RejectReason::LongSymbol:
+            return kReasonLongSymbol;
+        case RejectReason::Repeated:
+            return kReasonRepeated;
     }
     return kReasonMismatch;
 }
@@ -91,7 +95,9 @@ long Count(db::Database& db, const std::string& sql) {
     return st.step() ? static_cast<long>(st.columnInt(0)) : 0;
 }
 
-std::string Plural(long n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); }
+std::string Plural(long n, const char* one, const char* many) {
+    return std::to_string(n) + (n == 1 ? one : many);
+}
 
 }  // namespace
 
@@ -238,8 +244,8 @@ std::string DataQualityText(const DataQuality& q) {
         line(kRepeatedText + std::to_string(q.linesRepeated));
         line(kOverLimitText + std::to_string(q.linesOverLimit));
     }
-    line(kHistory1Text + Plural(q.history1Rows, " row, ", " rows, ") + Plural(q.history1Stocks, " stock, ", " stocks, ") +
-         Plural(q.history1Days, " trading day", " trading days"));
+    line(kHistory1Text + Plural(q.history1Rows, " row, ", " rows, ") +
+         Plural(q.history1Stocks, " stock, ", " stocks, ") + Plural(q.history1Days, " trading day", " trading days"));
     line(kRowsSkippedText + std::to_string(q.rowsSkipped) + kPriceText + std::to_string(q.pricesNotPositive) +
          kVolumeText + std::to_string(q.volumesNotPositive) + ")");
     line(kDaysKeptText + std::to_string(q.marketDaysKept) + kDaysDroppedText + std::to_string(q.marketDaysDropped));
