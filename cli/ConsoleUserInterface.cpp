@@ -9,7 +9,9 @@
 
 namespace korvalin::cli {
 
-std::string EscapeControlCharacters(const std::string& utf8) { return korvalin::EscapeControlCharacters(utf8); }
+std::string EscapeControlCharacters(const std::string& utf8) {
+    return korvalin::EscapeControlCharacters(utf8);
+}
 
 ConsoleUserInterface::ConsoleUserInterface(std::ostream& out, std::ostream& err, bool terminal)
     : out_(out), err_(err), terminal_(terminal) {}

@@ -4,9 +4,9 @@
 #include "gui/Form8.h"
 #include "gui/MenuActions.h"
 #include "gui/WindowPlacement.h"
-#include "shell/UserInterface.h"
 #include "history/DataSource.h"
 #include "shell/Session.h"
+#include "shell/UserInterface.h"
 
 namespace korvalin::gui {
 

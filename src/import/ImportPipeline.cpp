@@ -286,8 +286,9 @@ void ImportTextFile(Session& s, const std::string& databasePath, const std::stri
             ++summary.linesRejected;
             if (reader.LineTooLong) ++summary.linesOverLimit;
             if (record)
-                record->Reject(filePath, lineNumber, reader.LineTooLong ? RejectReason::TooLong : RejectReason::Mismatch,
-                               reader.CurrentLine, reader.LineTooLong ? static_cast<size_t>(reader.LineLength) : 0);
+                record->Reject(filePath, lineNumber,
+                               reader.LineTooLong ? RejectReason::TooLong : RejectReason::Mismatch, reader.CurrentLine,
+                               reader.LineTooLong ? static_cast<size_t>(reader.LineLength) : 0);
             continue;
         }
         const std::string& symbolItem = items.Items[symbolColumn];

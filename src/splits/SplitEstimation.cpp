@@ -77,20 +77,23 @@ SplitScan ScanSuspectedSplits(db::Database& db) {
     for (WalkMode mode : {WalkMode::StorageOrder, WalkMode::Sorted}) {
         scan = SplitScan{};
         double previousPrice = 1.0, previousVolume = 0.0;
-        const bool complete = WalkHistory(db, spec, mode, [&](const std::string& symbol, bool newStock, const WalkRow& row) {
-            ++scan.rows;
-            if (row.aNull || row.bNull) throw DbError(94, "Invalid use of Null (History.Price or History.Volume of " + symbol + ")");
-            if (newStock) {
-                if (scan.stocks.empty() || scan.stocks.back() != symbol) scan.stocks.push_back(symbol);
-            } else {
-                double doubledRatio = 0.0, volumeRatio = 1.0;
-                const double factor =
-                    CandidateOfPair(previousPrice, previousVolume, row.a, row.b, doubledRatio, volumeRatio).halves * 0.5;
-                if (factor > 1.1) scan.events.push_back({symbol, row.rowid, factor});
-            }
-            previousPrice = row.a;
-            previousVolume = row.b;
-        });
+        const bool complete =
+            WalkHistory(db, spec, mode, [&](const std::string& symbol, bool newStock, const WalkRow& row) {
+                ++scan.rows;
+                if (row.aNull || row.bNull)
+                    throw DbError(94, "Invalid use of Null (History.Price or History.Volume of " + symbol + ")");
+                if (newStock) {
+                    if (scan.stocks.empty() || scan.stocks.back() != symbol) scan.stocks.push_back(symbol);
+                } else {
+                    double doubledRatio = 0.0, volumeRatio = 1.0;
+                    const double factor =
+                        CandidateOfPair(previousPrice, previousVolume, row.a, row.b, doubledRatio, volumeRatio).halves *
+                        0.5;
+                    if (factor > 1.1) scan.events.push_back({symbol, row.rowid, factor});
+                }
+                previousPrice = row.a;
+                previousVolume = row.b;
+            });
         if (complete) break;
     }
     return scan;
@@ -126,8 +129,8 @@ SplitEstimate EstimateSplits(Session& s, const std::string& databasePath) {
             const double price = row.a, volume = row.b;
             if (!newStock) {
                 double volumeRatio = 1.0, doubledRatio = 0.0;
-                const SplitCandidate candidate = CandidateOfPair(previousPrice, previousVolume, price, volume,
-                                                                 doubledRatio, volumeRatio);
+                const SplitCandidate candidate =
+                    CandidateOfPair(previousPrice, previousVolume, price, volume, doubledRatio, volumeRatio);
                 if (candidate.pseudo) result.pseudoSplits.push_back({symbol, row.rowid, 0.0, doubledRatio / 2.0, volumeRatio});
                 const double factor = candidate.halves * 0.5;
                 cumulative = factor * cumulative;
