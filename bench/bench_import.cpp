@@ -24,6 +24,7 @@
 #include "history/DataSource.h"
 #include "import/HistoryTables.h"
 #include "import/ImportPipeline.h"
+#include "import/ImportReport.h"
 #include "shell/Session.h"
 #include "shell/UserInterface.h"
 
@@ -98,8 +99,10 @@ int main(int argc, char** argv) {
     HistoryRowStore rows(mapping->ColumnTypes[dateColumn] == kTypeDate ? db::TypeCode::Date : db::TypeCode::Text);
     rows.Reserve(static_cast<size_t>(fs::file_size(file) / 16 + 16));
     ImportSummary summary;
+    summary.textData = true;
+    ImportRecord record(historyDb);
     CreateImportTable(s, historyDb, *mapping);
-    ImportTextFile(s, historyDb, "History1", s.ImportPath, *mapping, summary, &rows);
+    ImportTextFile(s, historyDb, "History1", s.ImportPath, *mapping, summary, &rows, &record);
     const double loadSeconds = Seconds(start);
 
     start = Clock::now();
@@ -107,6 +110,16 @@ int main(int argc, char** argv) {
     options.rows = &rows;
     bench::EndOnFatal(BuildHistoryTables(s, historyDb, options));
     const double buildSeconds = Seconds(start);
+
+    // The list of rejected lines and the data-quality summary (the split estimation's walk among it).
+    start = Clock::now();
+    summary.history1Stocks = record.stocks();
+    summary.history1Days = record.days();
+    record.Commit();
+    summary.rejectedPath = record.path();
+    const DataQuality quality = MeasureDataQuality(historyDb, summary);
+    WriteTextFileAtomically(ImportSummaryPath(historyDb), DataQualityText(quality));
+    const double reportSeconds = Seconds(start);
     const double totalSeconds = Seconds(total);
     const double peak = korvalin::bench::PeakMemoryMb();
 
@@ -136,6 +149,8 @@ int main(int argc, char** argv) {
     std::printf("column analysis:          %7.2f s\n", analysisSeconds);
     std::printf("loading History1:         %7.2f s\n", loadSeconds);
     std::printf("building the tables:      %7.2f s\n", buildSeconds);
+    std::printf("import summary:           %7.2f s   (%ld suspected splits in %ld stocks)\n", reportSeconds,
+                quality.suspectedSplits, quality.suspectedSplitStocks);
     std::printf("whole import:             %7.2f s   (target 20 s)\n", totalSeconds);
     std::printf("peak memory:              %7.0f MB  (target 500 MB)\n", peak);
     if (plainStatus == 0) {

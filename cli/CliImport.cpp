@@ -44,10 +44,13 @@ int ShowImport(CliContext& ctx, const commands::Outcome& outcome, const ImportSu
     if (!outcome.done()) return ShowOutcome(ctx, outcome);
     if (ctx.session.DataStructure != 3)
         ctx.out << "Lines read: " << summary.linesRead << ", rejected: " << summary.linesRejected << kRepeatedText
-                << summary.linesRepeated << kOverLimitText << summary.linesOverLimit
-                << ") (each rejected line is in the log " << EscapeControlCharacters(ctx.session.LogFile.path())
-                << ")\n";
+                << summary.linesRepeated << kOverLimitText << summary.linesOverLimit << ")\n"
+                << EscapeControlCharacters(RejectedFigureText(summary.linesRejected, summary.rejectedPath)) << '\n';
     ctx.out << "History database: " << EscapeControlCharacters(ctx.session.HistoryDbPath) << '\n';
+    // The data-quality summary, also written beside History.mdb.
+    ctx.out << '\n' << EscapeControlCharacters(summary.qualityText);
+    if (!summary.summaryPath.empty())
+        ctx.out << "(this summary is in " << EscapeControlCharacters(summary.summaryPath) << ")\n";
     return kExitDone;
 }
 

@@ -4,31 +4,13 @@
 #include <cstdio>
 #include <ostream>
 
+#include "shell/TextFile.h"
 #include "viewing/ResultsViewing.h"
 
 namespace korvalin::cli {
 
 std::string EscapeControlCharacters(const std::string& utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    char escape[8];
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        const bool lineBreak = c == '\n' || (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n');
-        if ((c < 0x20 && c != '\t' && !lineBreak) || c == 0x7F) {
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            out += escape;
-        } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
-            // U+0080..U+009F: the C1 controls (CSI among them), which some terminals obey.
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(utf8[i + 1]));
-            out += escape;
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return korvalin::EscapeControlCharacters(utf8);
 }
 
 ConsoleUserInterface::ConsoleUserInterface(std::ostream& out, std::ostream& err, bool terminal)

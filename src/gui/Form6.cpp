@@ -10,6 +10,7 @@
 #include "commands/ImportCommands.h"
 #include "gui/FixedTextView.h"
 #include "gui/Form5.h"
+#include "gui/MenuActions.h"
 #include "gui/WindowPlacement.h"
 #include "shell/Session.h"
 
@@ -93,8 +94,9 @@ void Form6::OnOk() {
     session.ui.ProcessEvents();
     commands::ImportOutcome outcome;
     const commands::ImportRequest request{chosen, [&menu] { menu.RefreshDisplayFields(); }};
-    if (menu.RunLongOperation([&] { outcome = commands::ImportWithColumns(session, request); }, &outcome))
-        menu.Conclude(outcome);
+    if (menu.RunLongOperation([&] { outcome = commands::ImportWithColumns(session, request); }, &outcome) &&
+        menu.Conclude(outcome))
+        ShowImportSummary(session, outcome.summary);
 }
 
 Form6* OpenColumnDialog(Session& session, Form5& menu, const ColumnAnalysis& analysis) {

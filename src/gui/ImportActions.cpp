@@ -6,6 +6,7 @@
 #include "gui/WindowPlacement.h"
 #include "history/DataSource.h"
 #include "shell/Session.h"
+#include "shell/UserInterface.h"
 
 namespace korvalin::gui {
 
@@ -40,7 +41,17 @@ void ImportHistoricalDataAction(MenuContext& ctx) {
     commands::ImportStart start;
     const auto show = [&menu] { menu.RefreshDisplayFields(); };
     if (!menu.RunLongOperation([&] { start = commands::StartImport(session, show); }, &start)) return;
-    if (menu.Conclude(start) && start.analysis) OpenColumnDialog(session, menu, *start.analysis);
+    if (!menu.Conclude(start)) return;
+    if (start.analysis)
+        OpenColumnDialog(session, menu, *start.analysis);
+    else
+        ShowImportSummary(session, start.summary);
+}
+
+// An information box of its own, so that the specified closing message stays as it is.
+void ShowImportSummary(Session& session, const ImportSummary& summary) {
+    if (!summary.completed || summary.qualityText.empty()) return;
+    session.ui.MessageBox(summary.qualityText, kAppTitle);
 }
 
 }  // namespace korvalin::gui

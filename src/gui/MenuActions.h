@@ -4,6 +4,7 @@
 // long operation (Form5 disables the other commands meanwhile).
 namespace korvalin {
 struct Session;
+struct ImportSummary;
 }
 
 namespace korvalin::gui {
@@ -20,6 +21,8 @@ void SelectHistoricalDataAction(MenuContext& ctx);  // Command6: opens the data 
 // from it would; does nothing when none is open.
 void TakeOpenDataSelection(MenuContext& ctx);
 void ImportHistoricalDataAction(MenuContext& ctx);    // Command1 (ImportPath selected)
+// Shows the data-quality summary of a completed import, after its closing message.
+void ShowImportSummary(Session& session, const ImportSummary& summary);
 void ShowSplitsSubmenuAction(MenuContext& ctx);       // Command7 (history selected)
 void PerformMarketAnalysisAction(MenuContext& ctx);   // Command2 (history selected): calendar, days check, parameters
 void ViewResultsAction(MenuContext& ctx);             // Command3 (history selected)

@@ -107,15 +107,21 @@ std::optional<std::string> PathTooLong(const std::string& historyDbPath, const s
 // copies in a directory) doubles every stock alike and keeps its result.
 class TradeDayKeys {
 public:
-    // Whether the pair is new (and remembers it).
-    bool Insert(std::string_view symbol, std::string_view date) {
+    // Whether the pair is new (and remembers it); whether the stock and the date are new to the file.
+    bool Insert(std::string_view symbol, std::string_view date, bool& newSymbol, bool& newDate) {
         // Lines usually come stock by stock: the last stock is checked first.
+        newSymbol = false;
         if (!haveLast_ || symbol != lastSymbol_) {
+            const size_t known = symbols_.size();
             lastSymbolId_ = Id(symbols_, symbol);
+            newSymbol = symbols_.size() > known;
             lastSymbol_.assign(symbol);
             haveLast_ = true;
         }
-        const std::uint64_t key = (static_cast<std::uint64_t>(lastSymbolId_) << 32) | Id(dates_, date);
+        const size_t knownDates = dates_.size();
+        const std::uint32_t dateId = Id(dates_, date);
+        newDate = dates_.size() > knownDates;
+        const std::uint64_t key = (static_cast<std::uint64_t>(lastSymbolId_) << 32) | dateId;
         if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
         return Place(key);
     }
@@ -176,6 +182,26 @@ struct CaptionRestorer {
     }
 };
 
+// Once the import is complete: puts ImportRejected.txt in place, measures the new history and
+// writes the summary beside it. History.mdb is in place already, so a failure here does not
+// fail the import; the summary text names it instead.
+void ReportImport(const std::string& historyDbPath, ImportRecord& record, ImportSummary& summary) {
+    if (summary.textData) {
+        summary.history1Stocks = record.stocks();
+        summary.history1Days = record.days();
+    }
+    try {
+        record.Commit();
+        summary.rejectedPath = record.path();
+        summary.quality = MeasureDataQuality(historyDbPath, summary);
+        summary.qualityText = DataQualityText(summary.quality);
+        WriteTextFileAtomically(ImportSummaryPath(historyDbPath), summary.qualityText);
+        summary.summaryPath = ImportSummaryPath(historyDbPath);
+    } catch (const Error& e) {
+        summary.qualityText += kReportFailedText + e.description() + "\n";
+    }
+}
+
 }  // namespace
 
 std::string NewHistoryDbPath(const std::string& historyDbPath) {
@@ -202,7 +228,7 @@ void CreateImportTable(Session& s, const std::string& databasePath, const Column
 
 void ImportTextFile(Session& s, const std::string& databasePath, const std::string& tableName,
                     const std::string& filePath, const ColumnMapping& mapping, ImportSummary& summary,
-                    HistoryRowStore* rows) {
+                    HistoryRowStore* rows, ImportRecord* record) {
     ProgressBeginFile(s, filePath);
     s.ErrorPosition = kPositionImportTextFile;
     Database db = Database::Open(databasePath, kOwnFile);
@@ -234,14 +260,17 @@ void ImportTextFile(Session& s, const std::string& databasePath, const std::stri
 
     const int symbolColumn = ColumnOf(mapping, kFieldSymbol), dateColumn = ColumnOf(mapping, kFieldTradeDate);
     const int priceColumn = ColumnOf(mapping, kFieldPrice), volumeColumn = ColumnOf(mapping, kFieldVolume);
-    if (rows && !CanCollectRows(mapping)) rows = nullptr;
+    const bool numbersMapped = CanCollectRows(mapping);
+    if (rows && !numbersMapped) rows = nullptr;
 
     RowAppender out(db, tableName, static_cast<int>(itemOfField.size()));
     LineItems items;
     TradeDayKeys seen;
+    long lineNumber = 0;
     while (reader.ReadNextLine()) {
         ProgressStep(s);
         ++summary.linesRead;
+        ++lineNumber;
         SplitLine(reader.CurrentLine, stem, items);
         bool match = !items.TooMany && items.ItemCount == lastDefined;
         for (int c = 1; match && c <= items.ItemCount; ++c) {
@@ -256,6 +285,10 @@ void ImportTextFile(Session& s, const std::string& databasePath, const std::stri
                                      : std::string()));
             ++summary.linesRejected;
             if (reader.LineTooLong) ++summary.linesOverLimit;
+            if (record)
+                record->Reject(filePath, lineNumber,
+                               reader.LineTooLong ? RejectReason::TooLong : RejectReason::Mismatch, reader.CurrentLine,
+                               reader.LineTooLong ? static_cast<size_t>(reader.LineLength) : 0);
             continue;
         }
         const std::string& symbolItem = items.Items[symbolColumn];
@@ -272,12 +305,27 @@ void ImportTextFile(Session& s, const std::string& databasePath, const std::stri
                 break;
         }
         const bool symbolTooLong = Utf8Length(symbolItem) > kMaxSymbolLength;
-        const bool repeated = !symbolTooLong && !seen.Insert(symbolItem, dateKey);
+        bool newSymbol = false, newDate = false;
+        const bool repeated = !symbolTooLong && !seen.Insert(symbolItem, dateKey, newSymbol, newDate);
         if (symbolTooLong || repeated) {
             s.LogFile.WriteLine(kRejectedLineLog + reader.CurrentLine);
             ++summary.linesRejected;
             ++(repeated ? summary.linesRepeated : summary.linesOverLimit);
+            if (record)
+                record->Reject(filePath, lineNumber, repeated ? RejectReason::Repeated : RejectReason::LongSymbol,
+                               reader.CurrentLine);
             continue;
+        }
+        // Only what is new to this file can be new to the import: one look-up per stock and day of a file.
+        if (record && newSymbol) record->NoteStock(symbolItem);
+        if (record && newDate) record->NoteDay(dateKey);
+        ++summary.history1Rows;
+        if (numbersMapped) {
+            // The build keeps a row only when "Price>0 AND Volume>0" holds.
+            const bool priceSkipped = !(numbers[priceColumn] > 0), volumeSkipped = !(numbers[volumeColumn] > 0);
+            summary.pricesNotPositive += priceSkipped;
+            summary.volumesNotPositive += volumeSkipped;
+            summary.rowsSkipped += priceSkipped || volumeSkipped;
         }
         for (size_t f = 0; f < itemOfField.size(); ++f) {
             const int c = itemOfField[f];
@@ -349,12 +397,12 @@ std::vector<std::string> ImportDirectoryFiles(const Session& s) {
 }
 
 void ImportDirectory(Session& s, const std::string& databasePath, const ColumnMapping& mapping, ImportSummary& summary,
-                     HistoryRowStore* rows) {
+                     HistoryRowStore* rows, ImportRecord* record) {
     CaptionRestorer restore{s, kMainMenuCaption};
     for (const std::string& name : ImportDirectoryFiles(s)) {
         s.ui.SetCaption(restore.caption + kImportedFileCaption + name);
         s.ui.ProcessEvents();
-        ImportTextFile(s, databasePath, history::kHistory1, s.DataDir + name, mapping, summary, rows);
+        ImportTextFile(s, databasePath, history::kHistory1, s.DataDir + name, mapping, summary, rows, record);
     }
 }
 
@@ -405,8 +453,10 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
             return summary;
         }
         options.userDatabase = true;
+        ImportRecord record(s.HistoryDbPath);
         summary.fatal = BuildHistoryTables(s, s.HistoryDbPath, options);
         summary.completed = !summary.fatal;
+        if (summary.completed) ReportImport(s.HistoryDbPath, record, summary);
         return summary;
     }
     std::error_code ec;
@@ -447,15 +497,18 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
     if (const auto left = fs::symlink_status(newPath, leftError); fs::exists(left) && !fs::is_regular_file(left))
         throw FileError(err::PathFileAccess, newPath, "not a file this program made");
     NewFileRemover remover{newPath};
+    ImportRecord record(s.HistoryDbPath);
+    summary.textData = true;
     CreateImportTable(s, newPath, mapping);
     if (s.DataStructure == 2)
-        ImportDirectory(s, newPath, mapping, summary, &store);
+        ImportDirectory(s, newPath, mapping, summary, &store, &record);
     else
-        ImportTextFile(s, newPath, history::kHistory1, s.ImportPath, mapping, summary, &store);
+        ImportTextFile(s, newPath, history::kHistory1, s.ImportPath, mapping, summary, &store, &record);
     options.rows = &store;
     options.replacePath = s.HistoryDbPath;
     summary.fatal = BuildHistoryTables(s, newPath, options);
     summary.completed = !summary.fatal;
+    if (summary.completed) ReportImport(s.HistoryDbPath, record, summary);
     return summary;
 }
 

@@ -10,12 +10,14 @@
 
 #include "import/ColumnAnalysis.h"
 #include "import/ImportColumns.h"
+#include "import/ImportReport.h"
 #include "shell/Failures.h"
 
 namespace korvalin {
 
 struct Session;
 class HistoryRowStore;
+class ImportRecord;
 
 // What one import did, for the front ends.
 struct ImportSummary {
@@ -26,6 +28,21 @@ struct ImportSummary {
     // Lines longer than LineReader::MaxLineLength or with a stock name longer than kMaxSymbolLength.
     long linesOverLimit = 0;
     std::vector<std::string> files;  // the text files loaded, in order
+    bool textData = false;           // lines were read from text files (structures 1 and 2)
+    // Rows loaded into History1, their stocks and trade days, and the rows among them the
+    // history build skips for a price or volume not above zero.
+    long history1Rows = 0;
+    long history1Stocks = 0;
+    long history1Days = 0;
+    long rowsSkipped = 0;
+    long pricesNotPositive = 0;
+    long volumesNotPositive = 0;
+    // Once the import completed: ImportRejected.txt and the data-quality summary, also
+    // written to ImportSummary.txt. qualityText names a failure to make or write them instead.
+    std::string rejectedPath;
+    std::string summaryPath;
+    DataQuality quality;
+    std::string qualityText;
     bool completed = false;          // false when the import was refused or ended fatally
     // The warning that refused the import before it wrote anything (empty otherwise).
     std::string refusal;
@@ -38,16 +55,16 @@ void CreateImportTable(Session& s, const std::string& databasePath, const Column
 
 // Loads every line of the file whose item types match the column types into the table;
 // logs the file path and every rejected line. Rows with a positive price and volume are
-// also collected in `rows` when given.
+// also collected in `rows` when given; `record` takes the rejected lines and the stocks and days.
 void ImportTextFile(Session& s, const std::string& databasePath, const std::string& tableName,
                     const std::string& filePath, const ColumnMapping& mapping, ImportSummary& summary,
-                    HistoryRowStore* rows = nullptr);
+                    HistoryRowStore* rows = nullptr, ImportRecord* record = nullptr);
 
 // The files of the data folder with the import extension, in name order, at most 10000.
 std::vector<std::string> ImportDirectoryFiles(const Session& s);
 // Loads each of them with ImportTextFile into the database file, showing each file's name in the caption.
 void ImportDirectory(Session& s, const std::string& databasePath, const ColumnMapping& mapping, ImportSummary& summary,
-                     HistoryRowStore* rows = nullptr);
+                     HistoryRowStore* rows = nullptr, ImportRecord* record = nullptr);
 
 // The import itself, for the session's DataStructure. For structure 3 the mapping is unused.
 // showHistoryDbPath shows the database path in the main menu before the closing message.

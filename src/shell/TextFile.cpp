@@ -1,5 +1,6 @@
 #include "shell/TextFile.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "shell/Errors.h"
@@ -59,6 +60,28 @@ std::string ReadFileBytes(const std::string& path) {
     const bool failed = std::ferror(f);
     std::fclose(f);
     if (failed) throw FileError(err::DeviceIoError, path);
+    return out;
+}
+
+std::string EscapeControlCharacters(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    char escape[8];
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const bool lineBreak = c == '\n' || (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n');
+        if ((c < 0x20 && c != '\t' && !lineBreak) || c == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            out += escape;
+        } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(utf8[i + 1]));
+            out += escape;
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
     return out;
 }
 

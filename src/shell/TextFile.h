@@ -32,6 +32,10 @@ private:
     std::string path_;
 };
 
+// The text with its control characters written as escapes ("\x1b", "\u009b"): C0 controls but
+// tab and line breaks (LF, CR LF), DEL and the C1 controls, which some terminals obey.
+std::string EscapeControlCharacters(const std::string& utf8);
+
 // Reads a whole file as bytes; throws FileError when it cannot.
 std::string ReadFileBytes(const std::string& path);
 

@@ -57,6 +57,48 @@ SplitCandidate ClassifySplit(double doubledRatio, double volumeRatio) {
     return c;
 }
 
+namespace {
+
+// The candidate between a stock's newer row and the next older one, with the ratios it was
+// classified by.
+SplitCandidate CandidateOfPair(double newerPrice, double newerVolume, double olderPrice, double olderVolume,
+                               double& doubledRatio, double& volumeRatio) {
+    volumeRatio = 1.0;
+    if (olderVolume > 0.5) volumeRatio = newerVolume / olderVolume;
+    doubledRatio = 2.0 * CheckedDivide(olderPrice, newerPrice, "History.Price");
+    return ClassifySplit(doubledRatio, volumeRatio);
+}
+
+}  // namespace
+
+SplitScan ScanSuspectedSplits(db::Database& db) {
+    const WalkSpec spec{history::kDateNum, {history::kPrice, history::kVolume}};
+    SplitScan scan;
+    for (WalkMode mode : {WalkMode::StorageOrder, WalkMode::Sorted}) {
+        scan = SplitScan{};
+        double previousPrice = 1.0, previousVolume = 0.0;
+        const bool complete =
+            WalkHistory(db, spec, mode, [&](const std::string& symbol, bool newStock, const WalkRow& row) {
+                ++scan.rows;
+                if (row.aNull || row.bNull)
+                    throw DbError(94, "Invalid use of Null (History.Price or History.Volume of " + symbol + ")");
+                if (newStock) {
+                    if (scan.stocks.empty() || scan.stocks.back() != symbol) scan.stocks.push_back(symbol);
+                } else {
+                    double doubledRatio = 0.0, volumeRatio = 1.0;
+                    const double factor =
+                        CandidateOfPair(previousPrice, previousVolume, row.a, row.b, doubledRatio, volumeRatio).halves *
+                        0.5;
+                    if (factor > 1.1) scan.events.push_back({symbol, row.rowid, factor});
+                }
+                previousPrice = row.a;
+                previousVolume = row.b;
+            });
+        if (complete) break;
+    }
+    return scan;
+}
+
 SplitEstimate EstimateSplits(Session& s, const std::string& databasePath) {
     ProgressBegin(s, 5);
     ProgressStep(s);
@@ -86,10 +128,9 @@ SplitEstimate EstimateSplits(Session& s, const std::string& databasePath) {
             if (row.aNull || row.bNull) throw DbError(94, "Invalid use of Null (History.Price or History.Volume of " + symbol + ")");
             const double price = row.a, volume = row.b;
             if (!newStock) {
-                double volumeRatio = 1.0;
-                if (volume > 0.5) volumeRatio = previousVolume / volume;
-                const double doubledRatio = 2.0 * CheckedDivide(price, previousPrice, "History.Price");
-                const SplitCandidate candidate = ClassifySplit(doubledRatio, volumeRatio);
+                double volumeRatio = 1.0, doubledRatio = 0.0;
+                const SplitCandidate candidate =
+                    CandidateOfPair(previousPrice, previousVolume, price, volume, doubledRatio, volumeRatio);
                 if (candidate.pseudo) result.pseudoSplits.push_back({symbol, row.rowid, 0.0, doubledRatio / 2.0, volumeRatio});
                 const double factor = candidate.halves * 0.5;
                 cumulative = factor * cumulative;

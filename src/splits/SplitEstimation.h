@@ -1,9 +1,14 @@
 #pragma once
 // Estimation of stock splits from sudden price drops between consecutive trading days.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korvalin {
 struct Session;
+}
+namespace korvalin::db {
+class Database;
 }
 
 namespace korvalin::splits {
@@ -41,5 +46,18 @@ struct SplitEstimate {
 // factors found from the newest row down to it. Logs each pseudo split.
 SplitEstimate EstimateSplits(Session& s, const std::string& databasePath);
 
+// An event the estimation would insert: the stock, the History row of its older day, the factor.
+struct SuspectedSplit {
+    std::string symbol;
+    std::int64_t rowid = 0;
+    double factor = 1.0;
+};
+struct SplitScan {
+    long rows = 0;                       // rows of History walked
+    std::vector<std::string> stocks;     // the stocks of History, in Symbol order
+    std::vector<SuspectedSplit> events;  // in walk order
+};
+// The events EstimateSplits would insert, by the same rule and walk, writing nothing.
+SplitScan ScanSuspectedSplits(db::Database& db);
 
 }  // namespace korvalin::splits

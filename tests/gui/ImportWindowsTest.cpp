@@ -246,8 +246,15 @@ TEST(Form6, RefusedEntriesBeepAndAcceptedOnesImport) {
     enter("2", "3", "4", "5");
     QApplication::processEvents();
     EXPECT_EQ(w.Open<Form6>(), nullptr);
-    ASSERT_FALSE(w.ui.messages.empty());
-    EXPECT_EQ(w.ui.messages.back().text, "End of historical data importing!    Do not forget stock splits adjustment!");
+    // The closing message as it stands, then the summary in a box of its own, naming the list
+    // of rejected lines beside History.mdb.
+    ASSERT_GE(w.ui.messages.size(), 2u);
+    EXPECT_EQ(w.ui.messages[w.ui.messages.size() - 2].text,
+              "End of historical data importing!    Do not forget stock splits adjustment!");
+    EXPECT_EQ(w.ui.messages.back().text.rfind("Import summary\n", 0), 0u) << w.ui.messages.back().text;
+    EXPECT_NE(w.ui.messages.back().text.find("lines rejected \u2014 see " + w.dir.file("ImportRejected.txt")),
+              std::string::npos)
+        << w.ui.messages.back().text;
     EXPECT_EQ(w.MenuText("Text2").toStdString(), w.session.HistoryDbPath);
     EXPECT_TRUE(std::filesystem::exists(w.session.HistoryDbPath));
 }
@@ -395,11 +402,11 @@ TEST(ImportCommand, UsesTheFileChosenInTheOpenDataSelection) {
             Child<QLineEdit>(dialog, name)->setText(column);
         Child<QPushButton>(dialog, "Command1")->click();
         QApplication::processEvents();
-        ASSERT_FALSE(w.ui.messages.empty()) << earlierSelection;
-        EXPECT_EQ(w.ui.messages.back().text,
+        ASSERT_GE(w.ui.messages.size(), 2u) << earlierSelection;
+        EXPECT_EQ(w.ui.messages[w.ui.messages.size() - 2].text,
                   "End of historical data importing!    Do not forget stock splits adjustment!")
             << earlierSelection;
-        EXPECT_FALSE(w.ui.messages.back().error) << earlierSelection;
+        EXPECT_FALSE(w.ui.messages[w.ui.messages.size() - 2].error) << earlierSelection;
         EXPECT_TRUE(std::filesystem::exists(w.dir.file("b/History.mdb"))) << earlierSelection;
         EXPECT_FALSE(std::filesystem::exists(w.dir.file("a/History.mdb"))) << earlierSelection;
         EXPECT_EQ(w.MenuText("Text2").toStdString(), w.dir.file("b/History.mdb")) << earlierSelection;
@@ -428,7 +435,11 @@ TEST(ImportCommand, AUserDatabaseIsImportedAtOnceAndAnUnreadableOneIsRefused) {
     w.session.ImportPath = user;
     DerivePaths(w.session);
     w.menu->findChild<QPushButton*>("Command1")->click();
-    EXPECT_EQ(w.ui.messages.back().text, "End of historical data importing!    Do not forget stock splits adjustment!");
+    ASSERT_EQ(w.ui.messages.size(), 3u);
+    EXPECT_EQ(w.ui.messages[1].text, "End of historical data importing!    Do not forget stock splits adjustment!");
+    // The summary of a user's database has no lines read or rejected.
+    EXPECT_EQ(w.ui.messages[2].text.rfind("Import summary\nHistory1: 2 rows, 1 stock, 2 trading days\n", 0), 0u)
+        << w.ui.messages[2].text;
     EXPECT_EQ(w.MenuText("Text2").toStdString(), user);
     db::Database db = db::Database::Open(user);
     EXPECT_EQ(db.query("SELECT COUNT(*) FROM History").field(0).number, 2);

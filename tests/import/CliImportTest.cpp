@@ -33,6 +33,14 @@ TEST(CliImport, PreviewThenImportAndTheFatalEnd) {
     EXPECT_EQ(done.status, 0) << done.out;
     EXPECT_NE(done.out.find("End of historical data importing!"), std::string::npos);
     EXPECT_NE(done.out.find("rejected: 1"), std::string::npos) << done.out;
+    // The closing figures name the list of rejected lines; the summary follows them.
+    EXPECT_NE(done.out.find("\n1 line rejected \u2014 see " + dir.file("my quotes/ImportRejected.txt") + "\n"),
+              std::string::npos)
+        << done.out;
+    EXPECT_NE(done.out.find("\nImport summary\nLines read: 49\n"), std::string::npos) << done.out;
+    EXPECT_NE(done.out.find("(this summary is in " + dir.file("my quotes/ImportSummary.txt") + ")\n"),
+              std::string::npos)
+        << done.out;
     EXPECT_EQ(test::Rows(dir.file("my quotes/History.mdb"), "SELECT COUNT(*) FROM History")[0][0], "48");
 
     const std::string none =
