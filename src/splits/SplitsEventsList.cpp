@@ -199,7 +199,7 @@ std::string ListField(const std::string& text) {
 // as the value. A factor is a single-precision value, and its shortest text as one ("1.1")
 // is taken when it reads back exactly; else the shortest text of the double.
 std::string ListNumber(double v, bool single) {
-    if (single && db::ToSingle(v) == v && std::isfinite(v)) {
+    if (single && std::isfinite(v)) {
         char buffer[32];
         const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(v));
         if (ec == std::errc()) {

@@ -3,6 +3,7 @@
 // its number and reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -112,6 +113,7 @@ TEST(SplitsEventsList, EveryRefusedLineIsNamedAndNothingIsWrittenUnlessSkipped) 
         {"AAA,2024-01-03", splits::kListFieldsText},
         {"AAA,2024-01-03,2,5", splits::kListFieldsText},  // a decimal comma in a comma-separated list
         {" ,2024-01-03,2", splits::kSymbolRefusedText},
+        {" ,2024-01-03,\"2\r\n\"", splits::kSymbolRefusedText},  // a quoted line break: the next line is 2 on
         {"AAA,2024-13-03,2", "'2024-13-03' is not a date."},
         {"AAA,2024-01-03,0", splits::kFactorRefusedText},
         {"AAA,2024-01-03,-2", splits::kFactorRefusedText},
@@ -128,8 +130,8 @@ TEST(SplitsEventsList, EveryRefusedLineIsNamedAndNothingIsWrittenUnlessSkipped) 
     std::string text = "Symbol,Date,Factor\r\n\r\n";
     std::vector<std::string> expected;
     for (size_t i = 0; i < cases.size(); ++i) {
+        const long line = 1 + static_cast<long>(std::count(text.begin(), text.end(), '\n'));
         text += cases[i].line + "\r\n";
-        const long line = static_cast<long>(i) + 3;
         if (!cases[i].reason.empty()) expected.push_back("Line " + std::to_string(line) + ": " + cases[i].reason);
     }
     const std::string list = t.dir.write("list.csv", text);
@@ -137,7 +139,7 @@ TEST(SplitsEventsList, EveryRefusedLineIsNamedAndNothingIsWrittenUnlessSkipped) 
     const CliRun refused = RunCli({"splits", "import", t.dbPath, list}, true);
     EXPECT_EQ(refused.status, 1) << refused.out;
     EXPECT_EQ(LineRefusals(refused.out), expected) << refused.out;
-    EXPECT_NE(refused.out.find("13 lines of the list refused; nothing was written to SplitsEvents."),
+    EXPECT_NE(refused.out.find("14 lines of the list refused; nothing was written to SplitsEvents."),
               std::string::npos)
         << refused.out;
     EXPECT_EQ(test::Events(t.dbPath), eventsBefore);
