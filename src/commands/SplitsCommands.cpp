@@ -104,12 +104,10 @@ std::string SplitsListRefusedText(const splits::ListImport& figures, bool skipRe
 SplitsListImport ImportSplitsEventsList(Session& s, const SplitsListImportRequest& request) {
     SplitsListImport outcome;
     std::optional<FolderLock> lock;
-    if (!LockDataFolder(FolderOf(request.historyDbPath), kImportSplitsListCommandName, lock, outcome))
-        return outcome;
+    if (!LockDataFolder(FolderOf(request.historyDbPath), kImportSplitsListCommandName, lock, outcome)) return outcome;
     outcome.figures =
         splits::ImportSplitsEventsList(request.historyDbPath, request.listPath, s.Regional, request.skipRefused);
-    if (!outcome.figures.refused.empty())
-        outcome.Refuse(SplitsListRefusedText(outcome.figures, request.skipRefused));
+    if (!outcome.figures.refused.empty()) outcome.Refuse(SplitsListRefusedText(outcome.figures, request.skipRefused));
     return outcome;
 }
 

@@ -246,7 +246,8 @@ void Form10::LoadList() {
     // Into the History.mdb the grid shows once it has followed the selection.
     if (!RunUnguarded(session_, [this] { Reload(); })) return;
     commands::SplitsListImport r;
-    const bool ran = RunUnguarded(session_, [&] { r = commands::ImportSplitsEventsList(session_, {model_->path(), list}); });
+    const auto load = [&] { r = commands::ImportSplitsEventsList(session_, {model_->path(), list}); };
+    const bool ran = RunUnguarded(session_, load);
     if (ran && r.refused())
         ShowWarning(session_, r.figures.refused.empty()
                                   ? r.warning
@@ -259,8 +260,8 @@ void Form10::SaveList() {
     session_.ui.ProcessEvents();
     if (list.empty()) return;
     commands::SplitsListExport r;
-    if (RunUnguarded(session_, [&] { r = commands::ExportSplitsEventsList(session_, {model_->path(), list}); }) &&
-        r.refused())
+    const auto save = [&] { r = commands::ExportSplitsEventsList(session_, {model_->path(), list}); };
+    if (RunUnguarded(session_, save) && r.refused())
         ShowWarning(session_, r.warning);
 }
 

@@ -48,8 +48,8 @@ struct ListLineRefusal {
 std::string ListLineRefusalText(const ListLineRefusal& refusal);
 
 struct ListImport {
-    long events = 0;                        // lines that hold an event (refused ones included)
-    long written = 0;                       // events added to SplitsEvents
+    long events = 0;                       // lines that hold an event (refused ones included)
+    long written = 0;                      // events added to SplitsEvents
     std::vector<ListLineRefusal> refused;  // in line order
 };
 

@@ -69,9 +69,9 @@ TEST(SplitsEventsList, AnExportedListImportedIntoAFreshCopyGivesTheSameTable) {
         ListSession t(type);
         SplitsEventsTable table(t.dbPath, RegionalSettings{});
         // Factors whose single-precision values have no short decimal form, in no sorted order.
-        for (const auto& [symbol, day, factor] : {std::tuple{"BBB", 2, "2"}, std::tuple{"AAA", 4, "1.1"},
-                                                  std::tuple{"C,D", 3, "0.3333333"}, std::tuple{"AAA", 2, "1e-3"},
-                                                  std::tuple{"AAA", 5, "16777217"}})
+        for (const auto& [symbol, day, factor] :
+             {std::tuple{"BBB", 2, "2"}, std::tuple{"AAA", 4, "1.1"}, std::tuple{"C,D", 3, "0.3333333"},
+              std::tuple{"AAA", 2, "1e-3"}, std::tuple{"AAA", 5, "16777217"}})
             ASSERT_FALSE(table.SetEvent(symbol, test::DayText(day, type), factor).refused);
         const auto before = t.Rows(t.dbPath);
         ASSERT_EQ(before.size(), 5u);
@@ -139,8 +139,7 @@ TEST(SplitsEventsList, EveryRefusedLineIsNamedAndNothingIsWrittenUnlessSkipped) 
     const CliRun refused = RunCli({"splits", "import", t.dbPath, list}, true);
     EXPECT_EQ(refused.status, 1) << refused.out;
     EXPECT_EQ(LineRefusals(refused.out), expected) << refused.out;
-    EXPECT_NE(refused.out.find("14 lines of the list refused; nothing was written to SplitsEvents."),
-              std::string::npos)
+    EXPECT_NE(refused.out.find("14 lines of the list refused; nothing was written to SplitsEvents."), std::string::npos)
         << refused.out;
     EXPECT_EQ(test::Events(t.dbPath), eventsBefore);
 
@@ -202,9 +201,9 @@ TEST(SplitsEventsList, TheListIsNeverWrittenOverTheHistory) {
     EXPECT_NE(run.out.find("The list cannot be written over the history database."), std::string::npos) << run.out;
     EXPECT_EQ(test::ReadAll(t.dbPath), before);
     // The arguments of the two actions.
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"splits", "import", t.dbPath}, {"splits", "export", t.dbPath, "--skip-bad"},
-          {"splits", "import", t.dbPath, "a.csv", "b.csv"}})
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"splits", "import", t.dbPath},
+                                                 {"splits", "export", t.dbPath, "--skip-bad"},
+                                                 {"splits", "import", t.dbPath, "a.csv", "b.csv"}})
         EXPECT_EQ(RunCli(args).status, 1) << args[1] << ' ' << args.back();
 }
 
