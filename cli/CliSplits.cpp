@@ -21,12 +21,35 @@ constexpr const char* kSplitsUsage =
     "Usage: korvalin-cli splits estimate|update|remove|list PATH\n"
     "       korvalin-cli splits set PATH SYMBOL DATE FACTOR\n"
     "       korvalin-cli splits delete PATH SYMBOL DATE\n"
+    "       korvalin-cli splits import PATH LIST.csv [--skip-bad]\n"
+    "       korvalin-cli splits export PATH [LIST.csv]\n"
     "PATH is a History.mdb or the data folder that holds it. DATE and FACTOR are read under the\n"
-    "regional settings (--locale), DATE as the trade date column's type stores it.\n";
+    "regional settings (--locale), DATE as the trade date column's type stores it.\n"
+    "A list has one event a line, SYMBOL,DATE,FACTOR, after an optional header line; with ';'\n"
+    "between the fields its numbers follow the regional settings, with ',' they have a point.\n"
+    "import writes nothing when a line is refused, or with --skip-bad only the good lines;\n"
+    "export writes to standard output when no LIST.csv is named.\n";
 
 int Usage(CliContext& ctx) {
     ctx.err << kSplitsUsage;
     return kExitRefused;
+}
+
+// Takes the flag out of the arguments before a "--": 1 taken, 0 absent, -1 given twice.
+int TakeFlag(std::ostream& err, const char* who, std::vector<std::string>& args, const std::string& name) {
+    int taken = 0;
+    for (size_t i = 0; i < args.size() && args[i] != "--";) {
+        if (args[i] != name) {
+            ++i;
+            continue;
+        }
+        if (taken++) {
+            err << who << ": the option " << name << " is given twice\n";
+            return -1;
+        }
+        args.erase(args.begin() + static_cast<long>(i));
+    }
+    return taken;
 }
 
 }  // namespace
@@ -34,7 +57,10 @@ int Usage(CliContext& ctx) {
 int RunSplitsCommand(CliContext& ctx) {
     auto& args = ctx.args;
     constexpr const char* kWho = "korvalin-cli splits";
-    if (!CheckArguments(ctx.err, kWho, args, 1, SIZE_MAX, "estimate|update|remove|list|set|delete")) return Usage(ctx);
+    const int skipBad = TakeFlag(ctx.err, kWho, args, "--skip-bad");
+    if (skipBad < 0) return Usage(ctx);
+    if (!CheckArguments(ctx.err, kWho, args, 1, SIZE_MAX, "estimate|update|remove|list|set|delete|import|export"))
+        return Usage(ctx);
     // Each action with the arguments after it.
     const std::vector<std::pair<std::string, std::vector<const char*>>> actions = {
         {"estimate", {"PATH"}},
@@ -42,7 +68,9 @@ int RunSplitsCommand(CliContext& ctx) {
         {"remove", {"PATH"}},
         {"list", {"PATH"}},
         {"set", {"PATH", "SYMBOL", "DATE", "FACTOR"}},
-        {"delete", {"PATH", "SYMBOL", "DATE"}}};
+        {"delete", {"PATH", "SYMBOL", "DATE"}},
+        {"import", {"PATH", "LIST.csv"}},
+        {"export", {"PATH", "LIST.csv"}}};
     const std::string action = args[0];
     const auto known = std::find_if(actions.begin(), actions.end(), [&](const auto& a) { return a.first == action; });
     if (known == actions.end()) {
@@ -50,9 +78,15 @@ int RunSplitsCommand(CliContext& ctx) {
         return Usage(ctx);
     }
     const auto& names = known->second;
-    if (args.size() < names.size() + 1) {
+    if (skipBad > 0 && action != "import") {
+        ctx.err << kWho << ' ' << action << ": unknown option '--skip-bad'\n";
+        return Usage(ctx);
+    }
+    // The list of export is optional: without it the list goes to standard output.
+    const size_t required = action == "export" ? 1 : names.size();
+    if (args.size() < required + 1) {
         std::string missing;
-        for (size_t i = args.size() - 1; i < names.size(); ++i)
+        for (size_t i = args.size() - 1; i < required; ++i)
             missing += std::string(missing.empty() ? "" : " ") + names[i];
         ctx.err << kWho << ' ' << action << ": " << missing << " missing\n";
         return Usage(ctx);
@@ -110,6 +144,34 @@ int RunSplitsCommand(CliContext& ctx) {
             ctx.err << commands::NoTradingDayText(args[2], args[3]) << '\n';
             return kExitRefused;
         }
+        return kExitDone;
+    }
+    if (action == "import") {
+        if (args[2].empty()) {
+            ctx.err << kWho << " import: LIST.csv is empty\n";
+            return Usage(ctx);
+        }
+        const auto r = commands::ImportSplitsEventsList(s, {path, args[2], skipBad > 0});
+        if (r.ended()) return ShowOutcome(ctx, r);
+        if (r.refused() && r.figures.refused.empty()) return ShowOutcome(ctx, r);  // the folder in use
+        ctx.out << "SplitsEvents: " << r.figures.written << " event" << (r.figures.written == 1 ? "" : "s")
+                << " imported from " << EscapeControlCharacters(args[2]) << ".\n";
+        ctx.out.flush();
+        if (r.refused()) ctx.err << EscapeControlCharacters(r.warning) << '\n';
+        return r.done() ? kExitDone : kExitRefused;
+    }
+    if (action == "export") {
+        const std::string list = args.size() > 2 ? args[2] : std::string();
+        const auto r = commands::ExportSplitsEventsList(s, {path, list});
+        if (!r.done()) return ShowOutcome(ctx, r);
+        if (list.empty()) {
+            // A data file's control characters must not reach the terminal; a named file keeps them.
+            ctx.out << EscapeControlCharacters(r.text);
+        } else {
+            ctx.out << "SplitsEvents: " << r.events << " event" << (r.events == 1 ? "" : "s") << " exported to "
+                    << EscapeControlCharacters(list) << ".\n";
+        }
+        ctx.out.flush();
         return kExitDone;
     }
     const auto r = commands::DeleteSplitsEvent(s, {path, args[2], args[3], {}});

@@ -1,5 +1,7 @@
 #include "commands/SplitsCommands.h"
 
+#include <filesystem>
+
 #include "commands/FolderLocking.h"
 #include "shell/Session.h"
 #include "splits/SplitCoefficients.h"
@@ -78,6 +80,47 @@ SplitsEventEdit DeleteSplitsEvent(Session& s, const SplitsEventRequest& request)
     else if (r.rows == 0)
         outcome.Refuse(NoSplitEventText(request.symbol, request.date));
     outcome.rows = r.rows;
+    return outcome;
+}
+
+std::string SplitsListRefusedText(const splits::ListImport& figures, bool skipRefused, size_t maxLines) {
+    const size_t n = figures.refused.size();
+    std::string text = std::to_string(n) + (n == 1 ? " line" : " lines") + " of the list refused; ";
+    if (skipRefused)
+        text += std::to_string(figures.written) + (figures.written == 1 ? " event" : " events") +
+                " of the others written to SplitsEvents.";
+    else
+        text += "nothing was written to SplitsEvents.";
+    for (size_t i = 0; i < n; ++i) {
+        if (maxLines > 0 && i == maxLines) {
+            text += "\n... and " + std::to_string(n - i) + " more.";
+            break;
+        }
+        text += "\n" + splits::ListLineRefusalText(figures.refused[i]);
+    }
+    return text;
+}
+
+SplitsListImport ImportSplitsEventsList(Session& s, const SplitsListImportRequest& request) {
+    SplitsListImport outcome;
+    std::optional<FolderLock> lock;
+    if (!LockDataFolder(FolderOf(request.historyDbPath), kImportSplitsListCommandName, lock, outcome)) return outcome;
+    outcome.figures =
+        splits::ImportSplitsEventsList(request.historyDbPath, request.listPath, s.Regional, request.skipRefused);
+    if (!outcome.figures.refused.empty()) outcome.Refuse(SplitsListRefusedText(outcome.figures, request.skipRefused));
+    return outcome;
+}
+
+SplitsListExport ExportSplitsEventsList(Session&, const SplitsListExportRequest& request) {
+    SplitsListExport outcome;
+    std::error_code ec;
+    // Written over the database, the list would destroy the history it lists.
+    if (!request.listPath.empty() && std::filesystem::equivalent(request.listPath, request.historyDbPath, ec)) {
+        outcome.Refuse(kListOverDatabaseText);
+        return outcome;
+    }
+    outcome.text = splits::SplitsEventsListText(request.historyDbPath, &outcome.events);
+    if (!request.listPath.empty()) splits::WriteSplitsEventsList(request.listPath, outcome.text);
     return outcome;
 }
 

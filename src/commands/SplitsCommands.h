@@ -8,6 +8,7 @@
 
 #include "commands/Outcome.h"
 #include "splits/SplitEstimation.h"
+#include "splits/SplitsEventsList.h"
 
 namespace korvalin {
 struct Session;
@@ -57,6 +58,39 @@ SplitsEventEdit SetSplitsEvent(Session& s, const SplitsEventRequest& request);
 // Deletes the stock's event on that day; refused when a text is not readable or there is
 // no such event.
 SplitsEventEdit DeleteSplitsEvent(Session& s, const SplitsEventRequest& request);
+
+// The name the data folder's lock records while a list is imported.
+inline constexpr const char* kImportSplitsListCommandName = "splits events list import";
+inline constexpr const char* kListOverDatabaseText = "The list cannot be written over the history database.";
+
+struct SplitsListImportRequest {
+    std::string historyDbPath;
+    std::string listPath;
+    bool skipRefused = false;  // write the good lines when some are refused
+};
+struct SplitsListImport : Outcome {
+    splits::ListImport figures;
+};
+// Adds the events of a list file to SplitsEvents, under the data folder's lock. Refused with
+// SplitsListRefusedText when a line is refused (nothing written, or with skipRefused the
+// good lines written); a list that cannot be read fails with its FileError.
+SplitsListImport ImportSplitsEventsList(Session& s, const SplitsListImportRequest& request);
+
+struct SplitsListExportRequest {
+    std::string historyDbPath;
+    std::string listPath;  // empty: the text only
+};
+struct SplitsListExport : Outcome {
+    std::string text;  // the list as written
+    long events = 0;
+};
+// The events of SplitsEvents as a list, written to the file when one is named; refused with
+// kListOverDatabaseText when the file is the history database itself.
+SplitsListExport ExportSplitsEventsList(Session& s, const SplitsListExportRequest& request);
+
+// The refused lines of a list import, at most `maxLines` of them (0: all), after a line that
+// says what was written.
+std::string SplitsListRefusedText(const splits::ListImport& figures, bool skipRefused, size_t maxLines = 0);
 
 std::string NoSplitEventText(const std::string& symbol, const std::string& date);
 // The warning for an event stored on a day History has no quote of the stock.

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <set>
 
+#include "commands/SplitsCommands.h"
 #include "gui/Form5.h"
 #include "history/HistorySchema.h"
+#include "shell/ChooseFile.h"
 #include "shell/Failures.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
@@ -193,6 +195,12 @@ Form10::Form10(Session& session, QWidget* owner, QWidget* submenu)
     connect(remove, &QPushButton::clicked, this, &Form10::DeleteSelectedRows);
     auto* del = new QShortcut(QKeySequence::Delete, grid_);
     connect(del, &QShortcut::activated, this, &Form10::DeleteSelectedRows);
+    auto* load = new QPushButton(kLoadListCaption, this);
+    load->setObjectName("LoadList");
+    connect(load, &QPushButton::clicked, this, &Form10::LoadList);
+    auto* save = new QPushButton(kSaveListCaption, this);
+    save->setObjectName("SaveList");
+    connect(save, &QPushButton::clicked, this, &Form10::SaveList);
     auto* quit = new QPushButton("Quit", this);
     quit->setObjectName("Command1");
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
@@ -203,6 +211,8 @@ Form10::Form10(Session& session, QWidget* owner, QWidget* submenu)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);
     buttons->addWidget(remove);
+    buttons->addWidget(load);
+    buttons->addWidget(save);
     buttons->addStretch();
     buttons->addWidget(quit);
     auto* layout = new QVBoxLayout(this);
@@ -228,6 +238,31 @@ void Form10::DeleteSelectedRows() {
     // the rows were read anew it moves to the first row).
     for (const QModelIndex& i : grid_->selectionModel()->selectedIndexes()) rows.insert(i.row());
     if (!rows.empty()) model_->RemoveRowSet(rows);
+}
+
+void Form10::LoadList() {
+    const std::string list = ChooseFile(session_, kLoadListTitle, kListFileFilter);
+    if (list.empty()) return;
+    // Into the History.mdb the grid shows once it has followed the selection.
+    if (!RunUnguarded(session_, [this] { Reload(); })) return;
+    commands::SplitsListImport r;
+    const auto load = [&] { r = commands::ImportSplitsEventsList(session_, {model_->path(), list}); };
+    const bool ran = RunUnguarded(session_, load);
+    if (ran && r.refused())
+        ShowWarning(session_, r.figures.refused.empty()
+                                  ? r.warning
+                                  : commands::SplitsListRefusedText(r.figures, false, kShownListRefusals));
+    ReloadOrClose();
+}
+
+void Form10::SaveList() {
+    const std::string list = session_.ui.ChooseSaveFile(kSaveListTitle, kListFileFilter);
+    session_.ui.ProcessEvents();
+    if (list.empty()) return;
+    commands::SplitsListExport r;
+    const auto save = [&] { r = commands::ExportSplitsEventsList(session_, {model_->path(), list}); };
+    if (RunUnguarded(session_, save) && r.refused())
+        ShowWarning(session_, r.warning);
 }
 
 void Form10::ReloadOrClose() {

@@ -49,6 +49,7 @@ public:
     // when the file is missing or has no table.
     void Reload(const std::string& databasePath);
     void Reload() { Reload(table_.path()); }
+    const std::string& path() const { return table_.path(); }
     db::TypeCode tradeDateType() const { return table_.tradeDateType(); }
 
 private:
@@ -78,6 +79,10 @@ protected:
 
 private:
     void DeleteSelectedRows();
+    // The list buttons: events added from a list file (all or, when a line is refused, none),
+    // and the table written to one.
+    void LoadList();
+    void SaveList();
     // Reload, a failure shown; a grid whose table cannot be read closes.
     void ReloadOrClose();
 
@@ -90,6 +95,13 @@ private:
 
 inline constexpr const char* kForm10Caption = "Korvalin - edit splits events";
 inline constexpr const char* kGridCaption = "SplitsEvents";
+inline constexpr const char* kLoadListCaption = "Load list…";
+inline constexpr const char* kSaveListCaption = "Save list…";
+inline constexpr const char* kLoadListTitle = "Load split events from a list.";
+inline constexpr const char* kSaveListTitle = "Save the split events as a list.";
+inline constexpr const char* kListFileFilter = "Lists (*.csv; *.txt)|*.csv;*.txt|All (*.*)|*.*";
+// The refused lines a warning box shows at most; the rest are counted.
+inline constexpr size_t kShownListRefusals = 20;
 inline constexpr const char* kIncompleteRowText =
     "The new row needs a symbol, a trade date and a split factor; it was not saved.";
 

@@ -114,6 +114,24 @@ std::string QtUserInterface::ChooseFile(const std::string& title, const std::str
     return QDir::toNativeSeparators(chosen.front()).toStdString();
 }
 
+std::string QtUserInterface::ChooseSaveFile(const std::string& title, const std::string& filter) {
+    const QStringList filters = QtNameFilters(filter);
+    // Owned by the window in use, as the open dialog.
+    const QPointer<QWidget> owner = WindowInUse(mainWindow_);
+    const QPointer<QFileDialog> dialog = new QFileDialog(owner, Q(title), QDir::currentPath());
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(filters);
+    if (!filters.isEmpty()) dialog->selectNameFilter(filters.front());
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog) return {};
+    const QStringList chosen = dialog->selectedFiles();
+    delete dialog.data();
+    GiveBackFocus(owner);
+    if (!accepted || chosen.isEmpty()) return {};
+    return QDir::toNativeSeparators(chosen.front()).toStdString();
+}
+
 void QtUserInterface::Beep() {
     QApplication::beep();
 }

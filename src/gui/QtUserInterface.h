@@ -19,6 +19,7 @@ public:
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultText) override;
     std::string ChooseFile(const std::string& title, const std::string& filter) override;
+    std::string ChooseSaveFile(const std::string& title, const std::string& filter) override;
     void Beep() override;
     void SetCaption(const std::string& caption) override;
     void SetProgress(float value) override;

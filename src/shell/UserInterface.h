@@ -21,6 +21,9 @@ public:
                                                 const std::string& defaultText) = 0;
     // The modal file-open dialog; filter as in ParseFileFilter. Empty text when cancelled.
     virtual std::string ChooseFile(const std::string& title, const std::string& filter) = 0;
+    // The modal file-save dialog (the file may be new; replacing one is confirmed there).
+    // Empty text when cancelled, and in a front end without such a dialog.
+    virtual std::string ChooseSaveFile(const std::string& /*title*/, const std::string& /*filter*/) { return {}; }
     virtual void Beep() = 0;
     // The caption of the main window (long operations show what they work on).
     virtual void SetCaption(const std::string& caption) = 0;

@@ -34,14 +34,6 @@ bool SameName(const std::string& a, const std::string& b) {
            });
 }
 
-db::TypeCode TradeDateType(db::Database& db) {
-    const auto columns = db.columns(history::kSplitsEvents);
-    for (const auto& c : columns)
-        if (SameName(c.name, history::kTradeDate)) return c.type;
-    throw DbError(db::SqliteErrorBase + 1,
-                  columns.empty() ? "no such table: SplitsEvents" : "no such column: SplitsEvents.TradeDate");
-}
-
 EventsRow RowOf(const db::Statement& select) {
     EventsRow row;
     row.rowid = select.columnInt(0);
@@ -82,6 +74,14 @@ std::optional<double> PlainNumber(const std::string& text) {
 }
 
 }  // namespace
+
+db::TypeCode TradeDateType(db::Database& db) {
+    const auto columns = db.columns(history::kSplitsEvents);
+    for (const auto& c : columns)
+        if (SameName(c.name, history::kTradeDate)) return c.type;
+    throw DbError(db::SqliteErrorBase + 1,
+                  columns.empty() ? "no such table: SplitsEvents" : "no such column: SplitsEvents.TradeDate");
+}
 
 std::optional<double> ParseSplitFactor(const std::string& text, const RegionalSettings& rs) {
     const auto v = ParseNumber(Trimmed(text), rs);

@@ -25,6 +25,10 @@ inline constexpr const char* kSymbolRefusedText = "The split event needs a stock
 inline constexpr const char* kEventsChangedText =
     "SplitsEvents was changed meanwhile and has been read again; nothing was changed.";
 
+// The type of the TradeDate column of SplitsEvents in the open database; throws a DbError
+// when the table or the column is missing.
+db::TypeCode TradeDateType(db::Database& db);
+
 // The stock symbol typed by a user, without the blanks around it (the import trims them off
 // every symbol, so an event typed with them would match no row); nullopt when it is empty.
 std::optional<std::string> ParseSymbol(const std::string& text);

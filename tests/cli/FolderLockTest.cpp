@@ -35,6 +35,7 @@ struct DataFolder {
         fs::create_directories(data);
         test::MakeHistoryDb(history, rows);
         dir.write("data/Quotes.csv", "AAA,2024-01-01,10,100\nAAA,2024-01-02,11,100\n");
+        dir.write("Events.csv", "AAA,2024-01-10,2\n");
     }
 };
 
@@ -54,6 +55,7 @@ TEST(FolderLock, EveryWritingCommandIsRefusedWhileAnotherRunHoldsTheFolder) {
         {"splits", "remove", f.data},
         {"splits", "set", f.data, "AAA", "2024-01-10", "2"},
         {"splits", "delete", f.data, "AAA", "2024-01-10"},
+        {"splits", "import", f.data, f.dir.file("Events.csv")},
     };
     const std::string historyBefore = test::ReadAll(f.history);
     {
@@ -70,6 +72,8 @@ TEST(FolderLock, EveryWritingCommandIsRefusedWhileAnotherRunHoldsTheFolder) {
         // Reading runs meanwhile.
         const test::CliRun list = test::RunCli({"splits", "list", f.data}, true);
         EXPECT_EQ(list.status, 0) << list.out;
+        const test::CliRun exported = test::RunCli({"splits", "export", f.data}, true);
+        EXPECT_EQ(exported.status, 0) << exported.out;
     }
     // Released with its holder; each command releases it at its end, so the next one runs.
     for (const auto& args : {writing[3], writing[0], writing[0]}) {

@@ -14,6 +14,7 @@
 
 #include "WhileBusy.h"
 #include "WindowLook.h"
+#include "commands/SplitsCommands.h"
 #include "db/Database.h"
 #include "gui/Form10.h"
 #include "gui/Form5.h"
@@ -439,6 +440,75 @@ TEST(Form10, AnEditOfARowChangedMeanwhileIsShownAndTheRowsReadAgain) {
     EXPECT_EQ(w.ui.messages.size(), 2u);
     EXPECT_EQ(w.Events(), (std::vector<std::string>{"BBB|2024-01-03|5"}));
     EXPECT_EQ(model->data(model->index(0, 2)).toString(), "5");
+}
+
+// The list buttons beside the grid's own: "Save list…" writes the table through the save
+// dialog, "Load list…" adds a list's events and shows the grid anew, or, with a refused line,
+// writes nothing and shows the refused lines.
+TEST(Form10, TheListButtonsSaveAndLoadTheEvents) {
+    SplitsWindows w;
+    splits::EstimateSplits(w.session, w.session.HistoryDbPath);
+    w.OpenSubmenu()->findChild<QPushButton*>("Command6")->click();
+    auto* form = w.menu->findChild<Form10*>();
+    ASSERT_NE(form, nullptr);
+    QAbstractItemModel* model = form->model();
+    auto* load = form->findChild<QPushButton*>("LoadList");
+    auto* save = form->findChild<QPushButton*>("SaveList");
+    ASSERT_TRUE(load && save);
+    EXPECT_EQ(load->text(), "Load list\u2026");
+    EXPECT_EQ(save->text(), "Save list\u2026");
+    EXPECT_EQ(form->findChild<QPushButton*>("Command1")->text(), "Quit");
+
+    const std::string saved = w.dir.file("saved.csv");
+    w.ui.files.push_back(saved);
+    save->click();
+    EXPECT_EQ(w.ui.fileDialogs.back(), std::string("save:") + kSaveListTitle + "|" + kListFileFilter);
+    EXPECT_EQ(test::ReadAll(saved), "SYMBOL,DATE,FACTOR\r\nAAA,2024-01-01,2\r\n");
+    // Never over the history itself.
+    const std::string history = test::ReadAll(w.session.HistoryDbPath);
+    w.ui.files.push_back(w.session.HistoryDbPath);
+    save->click();
+    ASSERT_EQ(w.ui.messages.size(), 1u);
+    EXPECT_EQ(w.ui.messages[0].text, commands::kListOverDatabaseText);
+    EXPECT_EQ(test::ReadAll(w.session.HistoryDbPath), history);
+
+    const auto before = w.Events();
+    w.ui.files.push_back(w.dir.write("bad.csv", "BBB,2024-01-02,3\nBBB,2024-01-09,2\n"));
+    load->click();
+    EXPECT_EQ(w.ui.fileDialogs.back(), std::string(kLoadListTitle) + "|" + kListFileFilter);
+    ASSERT_EQ(w.ui.messages.size(), 2u);
+    EXPECT_EQ(w.ui.messages[1].title, "Warning message.");
+    EXPECT_EQ(w.ui.messages[1].text,
+              "1 line of the list refused; nothing was written to SplitsEvents.\n"
+              "Line 2: BBB has no trading day on 2024-01-09 in History.");
+    EXPECT_EQ(w.Events(), before);
+    EXPECT_EQ(model->rowCount(), 1);
+
+    // A long list of refusals is cut in the box.
+    std::string many;
+    for (int i = 0; i < 25; ++i) many += "ZZZ,2024-01-02,2\n";
+    w.ui.files.push_back(w.dir.write("many.csv", many));
+    load->click();
+    ASSERT_EQ(w.ui.messages.size(), 3u);
+    const std::string& shown = w.ui.messages[2].text;
+    EXPECT_NE(shown.find("Line 20: History holds no stock ZZZ."), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Line 21:"), std::string::npos) << shown;
+    EXPECT_TRUE(shown.ends_with("\n... and 5 more.")) << shown;
+
+    w.ui.files.push_back(w.dir.write("good.csv", "SYMBOL,DATE,FACTOR\nBBB,2024-01-02,3\nAAA,2024-01-03,1.5\n"));
+    load->click();
+    EXPECT_EQ(w.ui.messages.size(), 3u);
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-01|2", "BBB|2024-01-02|3", "AAA|2024-01-03|1.5"}));
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "BBB");
+
+    // Cancelled dialogs change nothing.
+    const size_t dialogs = w.ui.fileDialogs.size();
+    load->click();
+    save->click();
+    EXPECT_EQ(w.ui.fileDialogs.size(), dialogs + 2);
+    EXPECT_EQ(w.ui.messages.size(), 3u);
+    EXPECT_EQ(model->rowCount(), 3);
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ public:
         files.pop_front();
         return path;
     }
+    // Answered from the same queue as the open dialog; recorded with "save:" before it.
+    std::string ChooseSaveFile(const std::string& title, const std::string& filter) override {
+        return ChooseFile("save:" + title, filter);
+    }
     void Beep() override { ++beeps; }
     void SetCaption(const std::string& caption) override { captions.push_back(caption); }
     void SetProgress(float value) override { progress.push_back(value); }
