@@ -50,6 +50,9 @@ inline constexpr const char* kDemoSampleColumns = "2,3,4,5";
 // the refusal on `err` after `who` ("korvalin-cli import").
 int TakeOption(std::ostream& err, const char* who, std::vector<std::string>& args, const std::string& name,
                std::string& value);
+// A flag "--name" (no value), given at most once before a "--": taken out of args as
+// TakeOption takes an option; "--name=VALUE" is refused.
+int TakeFlag(std::ostream& err, const char* who, std::vector<std::string>& args, const std::string& name);
 // After the command's options are taken: refuses an option left over as unknown, drops
 // the "--", and refuses fewer than `least` or more than `most` arguments, naming the
 // missing (`missing`) or the first unexpected one, and the one argument of a command of

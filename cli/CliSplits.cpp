@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CliCommands.h"
+#include "CliUsage.h"
 #include "commands/SplitsCommands.h"
 #include "shell/Failures.h"
 #include "shell/Session.h"
@@ -17,16 +18,8 @@ namespace korvalin::cli {
 
 namespace {
 
-constexpr const char* kSplitsUsage =
-    "Usage: korvalin-cli splits estimate|update|remove|list PATH\n"
-    "       korvalin-cli splits set PATH SYMBOL DATE FACTOR\n"
-    "       korvalin-cli splits delete PATH SYMBOL DATE\n"
-    "PATH is a History.mdb or the data folder that holds it. DATE and FACTOR are read under the\n"
-    "regional settings (--locale), DATE as the trade date column's type stores it.\n";
-
 int Usage(CliContext& ctx) {
-    ctx.err << kSplitsUsage;
-    return kExitRefused;
+    return RefuseCall(ctx.err, "splits");
 }
 
 }  // namespace
@@ -34,6 +27,8 @@ int Usage(CliContext& ctx) {
 int RunSplitsCommand(CliContext& ctx) {
     auto& args = ctx.args;
     constexpr const char* kWho = "korvalin-cli splits";
+    const int force = TakeFlag(ctx.err, kWho, args, "--force");
+    if (force < 0) return Usage(ctx);
     if (!CheckArguments(ctx.err, kWho, args, 1, SIZE_MAX, "estimate|update|remove|list|set|delete")) return Usage(ctx);
     // Each action with the arguments after it.
     const std::vector<std::pair<std::string, std::vector<const char*>>> actions = {
@@ -47,6 +42,10 @@ int RunSplitsCommand(CliContext& ctx) {
     const auto known = std::find_if(actions.begin(), actions.end(), [&](const auto& a) { return a.first == action; });
     if (known == actions.end()) {
         ctx.err << kWho << ": unknown action '" << action << "'\n";
+        return Usage(ctx);
+    }
+    if (force > 0 && action != "set") {
+        ctx.err << kWho << ": --force goes with splits set\n";
         return Usage(ctx);
     }
     const auto& names = known->second;
@@ -101,8 +100,13 @@ int RunSplitsCommand(CliContext& ctx) {
         return kExitDone;
     }
     if (action == "set") {
-        const auto r = commands::SetSplitsEvent(s, {path, args[2], args[3], args[4]});
-        if (!r.done()) return ShowOutcome(ctx, r);
+        const auto r = commands::SetSplitsEvent(s, {path, args[2], args[3], args[4], force > 0});
+        if (!r.done()) {
+            const int status = ShowOutcome(ctx, r);
+            if (r.unknownStock)
+                ctx.err << kWho << " set: --force stores it all the same (for a stock of a later import)\n";
+            return status;
+        }
         ctx.out << "SplitsEvents: " << args[2] << ' ' << args[3] << " factor " << args[4] << " (" << r.rows << " row"
                 << (r.rows == 1 ? "" : "s") << ").\n";
         // Stored for a later import, but today the update would pass it over unsaid.
