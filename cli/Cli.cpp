@@ -155,8 +155,8 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, con
     using Handler = int (*)(CliContext&);
     const std::vector<std::pair<std::string, Handler>> handlers = {
         {"import", RunImportCommand},   {"demo", RunDemoCommand},     {"splits", RunSplitsCommand},
-        {"analyze", RunAnalyzeCommand}, {"verify", RunVerifyCommand},
-        {"view", RunViewCommand},       {"help", RunHelpCommand},
+        {"analyze", RunAnalyzeCommand}, {"verify", RunVerifyCommand}, {"view", RunViewCommand},
+        {"help", RunHelpCommand},
     };
     Handler handler = nullptr;
     for (const auto& [name, h] : handlers)

@@ -43,7 +43,6 @@ int DemoImportStep(CliContext& ctx, const std::string& folder, std::string& hist
 // The column numbers of the demonstration sample (stock name, date, price, volume).
 inline constexpr const char* kDemoSampleColumns = "2,3,4,5";
 
-
 // Option parsing. An option is "--name VALUE" or "--name=VALUE", given at most once, before
 // a "--" that ends the options (so a path may look like one). TakeOption takes it out of
 // args: 1 taken, 0 absent, -1 refused (its value is missing or it is given twice), with

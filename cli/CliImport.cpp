@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <array>
-#include <optional>
-#include <string_view>
-#include <vector>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "CliCommands.h"
 #include "CliUsage.h"
@@ -152,7 +152,8 @@ int RunImportCommand(CliContext& ctx) {
             ctx.err << kWho << ": --rows takes a positive whole number, not '" << rowsText << "'\n";
             accepted = false;
         } else if (haveColumns > 0 || structureText == "3") {
-            ctx.err << kWho << ": --rows sets the rows of the preview, which " << (haveColumns > 0 ? "--columns" : "--structure 3") << " skips\n";
+            ctx.err << kWho << ": --rows sets the rows of the preview, which "
+                    << (haveColumns > 0 ? "--columns" : "--structure 3") << " skips\n";
             accepted = false;
         } else {
             preview.rows = *rows;

@@ -81,8 +81,7 @@ const std::vector<CommandUsage> kUsages = {
      "  --money-filter N    the one day money volume for a stock, 1, 2 or 3 as the dialog lists\n",
      "--preset --display --analyze --correlation --money-filter",
      "analyze ~/quotes --preset market --display 2023-01-02:2024-03-22"},
-    {"verify", "verify PATH [--step N]",
-     "verify the portfolio picking over moving windows of the history",
+    {"verify", "verify PATH [--step N]", "verify the portfolio picking over moving windows of the history",
      "  PATH                a History.mdb or the data folder that holds it\n"
      "  --step N            the update step in trading days, 1 to the trading days of the\n"
      "                      history less 40 (default 20, or that largest step)\n",
@@ -119,8 +118,8 @@ std::string SynopsisText(const CommandUsage& usage) {
         if (line.rfind(' ', 0) == 0)
             text += std::string(head.size(), ' ') + line + '\n';
         else
-            text += (text.empty() ? head : std::string(std::string(kUsagePrefix).size(), ' ') + kProgram + ' ') +
-                    line + '\n';
+            text += (text.empty() ? head : std::string(std::string(kUsagePrefix).size(), ' ') + kProgram + ' ') + line +
+                    '\n';
     }
     return text;
 }

@@ -50,7 +50,7 @@ struct SplitsEventRequest {
     bool force = false;
 };
 struct SplitsEventEdit : Outcome {
-    long rows = 0;           // rows inserted, changed or deleted
+    long rows = 0;              // rows inserted, changed or deleted
     bool tradingDay = true;     // set: false when History has no row of the stock on that day
     bool unknownStock = false;  // set: refused, History holds no quote of the stock
 };
