@@ -207,8 +207,10 @@ TEST(CliImport, AFolderForStructure2TakesItsFilesOfOneExtension) {
         const std::string db = dir.file("quotes/History.mdb");
         if (c.stocks.empty())
             EXPECT_TRUE(!std::filesystem::exists(db) || std::filesystem::file_size(db) == 0) << shown;
-        else
+        else if (std::filesystem::exists(db))
             EXPECT_EQ(test::Rows(db, "SELECT COUNT(DISTINCT Symbol) FROM History")[0][0], c.stocks) << shown;
+        else
+            ADD_FAILURE() << "no History.mdb: " << shown;
     }
 }
 
