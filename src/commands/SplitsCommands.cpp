@@ -18,7 +18,7 @@ std::string NoTradingDayText(const std::string& symbol, const std::string& date)
 }
 
 std::string UnknownStockText(const std::string& symbol) {
-    return "Warning: " + symbol + " is no stock in History; the split event was not stored.";
+    return symbol + " is no stock in History; the split event was not stored.";
 }
 
 namespace {

@@ -120,7 +120,7 @@ TEST(CliImport, ThePreviewShowsItsFirstRowsBelowTheHint) {
         const std::string preview = run.out.substr(hint.size(), run.out.size() - hint.size() - c.note.size());
         size_t lines = 0;
         for (size_t at = preview.find("\r\n"); at != std::string::npos; at = preview.find("\r\n", at + 2)) ++lines;
-        EXPECT_EQ(lines, c.rows + 4) << preview;  // heading, dots, the rows, dots, types
+        EXPECT_EQ(lines, c.rows + 4) << preview;                                 // heading, dots, the rows, dots, types
         EXPECT_NE(preview.find("DATE 100.0000"), std::string::npos) << preview;  // the type row
         EXPECT_EQ(run.out.substr(run.out.size() - c.note.size()), c.note) << run.out;
         // The last row shown is the file's row of that number, the next one is not shown.

@@ -71,7 +71,8 @@ TEST(CliSplits, AnEventOfAStockHistoryLacksIsStoredOnlyWhenForced) {
     } cases[] = {
         {{"set", t.dbPath, "AAB", "1/2/2024", "2"},
          1,
-         "Warning: AAB is no stock in History; the split event was not stored.\nkorvalin-cli splits set: --force",
+         "Warning message. AAB is no stock in History; the split event was not stored.\nkorvalin-cli splits set: "
+         "--force",
          {}},
         {{"set", t.dbPath, "aaa", "1/2/2024", "2"}, 1, "aaa is no stock in History", {}},
         {{"set", t.dbPath, " AAA ", "1/2/2024", "2"}, 0, "SplitsEvents: ", {"AAA|2024-01-02|2"}},
