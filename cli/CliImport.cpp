@@ -188,9 +188,11 @@ int RunImportCommand(CliContext& ctx) {
         ctx.out << "Importing the " << choice.files << (choice.files == 1 ? " file " : " files ")
                 << EscapeControlCharacters(commands::FilesPattern(choice.extension)) << " of "
                 << EscapeControlCharacters(folderPath) << '\n';
-        // The example names the folder again: the same choice is made from it.
+        // The example names the folder again: the same choice is made from it. An empty
+        // extension is written as "", else the next option would be taken for it.
         preview.command = "korvalin-cli import " + folderPath + " --structure 2" +
-                          (haveExtension > 0 ? " --extension " + extension : std::string());
+                          (haveExtension > 0 ? " --extension " + (extension.empty() ? std::string("\"\"") : extension)
+                                             : std::string());
         return ImportWithColumns(ctx, columns, preview);
     }
     if (!SelectData(ctx, structure, path)) return kExitRefused;

@@ -220,15 +220,17 @@ TEST(CliImport, TheFolderPreviewAndTheExtensionsPlace) {
     test::TempDir dir;
     const std::string file = dir.write("quotes/a.csv", test::QuoteLines(2, 12));
     dir.write("quotes/b.txt", test::QuoteLines(1, 12));
+    dir.write("quotes/c", test::QuoteLines(1, 12));
     const std::string folder = dir.file("quotes");
     for (const auto& [options, example] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{}, folder + " --structure 2 --columns 2,3,4,5"},
-             {{"--extension", ".txt"}, folder + " --structure 2 --extension txt --columns 2,3,4,5"}}) {
+             {{"--extension", ".txt"}, folder + " --structure 2 --extension txt --columns 2,3,4,5"},
+             {{"--extension=*."}, folder + " --structure 2 --extension \"\" --columns 2,3,4,5"}}) {
         std::vector<std::string> args = {"import", folder + "/", "--structure", "2"};
         args.insert(args.end(), options.begin(), options.end());
         const CliRun run = RunCli(args);
         EXPECT_EQ(run.status, 1) << run.out;
-        EXPECT_EQ(run.out.rfind("Importing the 1 file *.", 0), 0u) << run.out;
+        EXPECT_EQ(run.out.rfind("Importing the 1 file ", 0), 0u) << run.out;
         EXPECT_NE(run.out.find("  korvalin-cli import " + example + "\n"), std::string::npos) << run.out;
     }
     for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
