@@ -3,11 +3,13 @@
 #include <QGuiApplication>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "CliCommands.h"
+#include "CliUsage.h"
 #include "ConsoleUserInterface.h"
 #include "charts/ChartRenderer.h"
 #include "commands/Outcome.h"
@@ -20,36 +22,6 @@
 namespace korvalin::cli {
 
 namespace {
-
-constexpr const char* kUsage =
-    "Usage: korvalin-cli [--locale NAME] COMMAND [ARGUMENTS]\n"
-    "\n"
-    "Analyses a stock market from daily quotes, as the Korvalin windows do.\n"
-    "\n"
-    "Commands:\n"
-    "  import PATH [--structure 1|2|3] [--columns SYMBOL,DATE,PRICE,VOLUME]\n"
-    "                      build History.mdb from a text file, a directory of text files\n"
-    "                      or a database holding a History1 table\n"
-    "  demo [FOLDER]       import and analyse the demonstration sample in FOLDER\n"
-    "  splits estimate|update|remove|list PATH\n"
-    "  splits set PATH SYMBOL DATE FACTOR | splits delete PATH SYMBOL DATE\n"
-    "                      estimate, apply, remove, list or edit the stock splits\n"
-    "  analyze PATH [--preset profit-demo|portfolio|market] [--display FROM:TO]\n"
-    "          [--analyze FROM:TO] [--correlation X] [--money-filter 1|2|3]\n"
-    "                      perform the stock market analysis\n"
-    "  verify PATH [--step N]\n"
-    "                      verify the portfolio picking over moving windows of N days\n"
-    "                      (PortfolioStrategiesN.csv, PSiteration folders)\n"
-    "  view PATH [--browser PROGRAM]\n"
-    "                      open the results report in the internet browser\n"
-    "  help [--open]       this text, or the help page in the internet browser\n"
-    "\n"
-    "Options:\n"
-    "  --locale NAME       regional settings for numbers and dates (default: the system's)\n"
-    "  --help, --version\n"
-    "Each option is given at most once; after \"--\" every argument is taken as it is.\n"
-    "\n"
-    "Exit status: 0 done, 1 a warning or a refused input, 2 a fatal error.\n";
 
 bool LooksLikeOption(const std::string& arg) {
     return arg.size() > 2 && arg.rfind("--", 0) == 0;
@@ -97,6 +69,26 @@ int TakeOption(std::ostream& err, const char* who, std::vector<std::string>& arg
     return taken;
 }
 
+int TakeFlag(std::ostream& err, const char* who, std::vector<std::string>& args, const std::string& name) {
+    int taken = 0;
+    for (size_t i = 0; i < args.size() && args[i] != "--";) {
+        if (args[i].rfind(name + "=", 0) == 0) {
+            err << who << ": the option " << name << " takes no value\n";
+            return -1;
+        }
+        if (args[i] != name) {
+            ++i;
+            continue;
+        }
+        if (taken++) {
+            err << who << ": the option " << name << " is given twice\n";
+            return -1;
+        }
+        args.erase(args.begin() + static_cast<long>(i));
+    }
+    return taken;
+}
+
 bool CheckArguments(std::ostream& err, const char* who, std::vector<std::string>& args, size_t least, size_t most,
                     const char* missing) {
     for (auto a = args.begin(); a != args.end(); ++a) {
@@ -139,9 +131,11 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, con
     const int haveLocale = TakeOption(err, "korvalin-cli", args, "--locale", localeName);
     if (haveLocale < 0) return kExitRefused;
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || (args[0] == "help" && args.size() == 1)) {
-        (args.empty() ? err : out) << kUsage;
+        (args.empty() ? err : out) << ProgramUsageText();
         return args.empty() ? kExitRefused : kExitDone;
     }
+    // A command's usage is shown before anything else is checked or a session started.
+    if (const std::optional<int> shown = ShowAskedUsage(args, out, err)) return *shown;
     if (args[0] == "--version") {
         out << "korvalin-cli " << KORVALIN_VERSION << '\n';
         return kExitDone;
@@ -161,8 +155,8 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, con
     using Handler = int (*)(CliContext&);
     const std::vector<std::pair<std::string, Handler>> handlers = {
         {"import", RunImportCommand},   {"demo", RunDemoCommand},     {"splits", RunSplitsCommand},
-        {"analyze", RunAnalyzeCommand}, {"verify", RunVerifyCommand},
-        {"view", RunViewCommand},       {"help", RunHelpCommand},
+        {"analyze", RunAnalyzeCommand}, {"verify", RunVerifyCommand}, {"view", RunViewCommand},
+        {"help", RunHelpCommand},
     };
     Handler handler = nullptr;
     for (const auto& [name, h] : handlers)

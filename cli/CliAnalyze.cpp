@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CliCommands.h"
+#include "CliUsage.h"
 #include "commands/AnalysisCommands.h"
 #include "commands/SelectionCommands.h"
 #include "db/Value.h"
@@ -18,14 +19,6 @@
 namespace korvalin::cli {
 
 namespace {
-
-constexpr const char* kAnalyzeUsage =
-    "Usage: korvalin-cli analyze PATH [--preset profit-demo|portfolio|market] [--display FROM:TO]\n"
-    "                            [--analyze FROM:TO] [--correlation X] [--money-filter 1|2|3]\n"
-    "PATH is a History.mdb or the data folder that holds it. FROM and TO are DateNums or dates\n"
-    "(a date that is no trading day stands for the nearest trading day inside the range).\n"
-    "The preset (default profit-demo) is applied as the parameters dialog does; the days\n"
-    "given then replace its windows and are corrected as the dialog corrects them.\n";
 
 int Refuse(CliContext& ctx, const std::string& text) {
     ctx.err << "korvalin-cli analyze: " << text << '\n';
@@ -109,10 +102,7 @@ int RunAnalyzeCommand(CliContext& ctx) {
                           (haveCorrelation = TakeOption(ctx.err, kWho, args, "--correlation", correlation)) >= 0 &&
                           (haveFilter = TakeOption(ctx.err, kWho, args, "--money-filter", filter)) >= 0 &&
                           CheckArguments(ctx.err, kWho, args, 1, 1, "PATH");
-    if (!accepted) {
-        ctx.err << kAnalyzeUsage;
-        return kExitRefused;
-    }
+    if (!accepted) return RefuseCall(ctx.err, "analyze");
     if (preset != "profit-demo" && preset != "portfolio" && preset != "market")
         return Refuse(ctx, "unknown preset '" + preset + "'");
     if (haveFilter > 0 && filter != "1" && filter != "2" && filter != "3")

@@ -43,13 +43,15 @@ int DemoImportStep(CliContext& ctx, const std::string& folder, std::string& hist
 // The column numbers of the demonstration sample (stock name, date, price, volume).
 inline constexpr const char* kDemoSampleColumns = "2,3,4,5";
 
-
 // Option parsing. An option is "--name VALUE" or "--name=VALUE", given at most once, before
 // a "--" that ends the options (so a path may look like one). TakeOption takes it out of
 // args: 1 taken, 0 absent, -1 refused (its value is missing or it is given twice), with
 // the refusal on `err` after `who` ("korvalin-cli import").
 int TakeOption(std::ostream& err, const char* who, std::vector<std::string>& args, const std::string& name,
                std::string& value);
+// A flag "--name" (no value), given at most once before a "--": taken out of args as
+// TakeOption takes an option; "--name=VALUE" is refused.
+int TakeFlag(std::ostream& err, const char* who, std::vector<std::string>& args, const std::string& name);
 // After the command's options are taken: refuses an option left over as unknown, drops
 // the "--", and refuses fewer than `least` or more than `most` arguments, naming the
 // missing (`missing`) or the first unexpected one, and the one argument of a command of

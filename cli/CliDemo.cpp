@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CliCommands.h"
+#include "CliUsage.h"
 #include "commands/SplitsCommands.h"
 #include "shell/Failures.h"
 #include "shell/Session.h"
@@ -26,7 +27,7 @@ int DemoSplitsStep(CliContext& ctx) {
 // The whole run on the demonstration sample, in a working folder outside the source tree:
 // the import, the split estimation and the analysis, each step as its command does it.
 int RunDemoCommand(CliContext& ctx) {
-    if (!CheckArguments(ctx.err, "korvalin-cli demo", ctx.args, 0, 1, "FOLDER")) return kExitRefused;
+    if (!CheckArguments(ctx.err, "korvalin-cli demo", ctx.args, 0, 1, "FOLDER")) return RefuseCall(ctx.err, "demo");
     std::string folder;
     if (!ctx.args.empty())
         folder = ctx.args[0];

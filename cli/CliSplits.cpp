@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CliCommands.h"
+#include "CliUsage.h"
 #include "commands/SplitsCommands.h"
 #include "shell/Failures.h"
 #include "shell/Session.h"
@@ -17,39 +18,8 @@ namespace korvalin::cli {
 
 namespace {
 
-constexpr const char* kSplitsUsage =
-    "Usage: korvalin-cli splits estimate|update|remove|list PATH\n"
-    "       korvalin-cli splits set PATH SYMBOL DATE FACTOR\n"
-    "       korvalin-cli splits delete PATH SYMBOL DATE\n"
-    "       korvalin-cli splits import PATH LIST.csv [--skip-bad]\n"
-    "       korvalin-cli splits export PATH [LIST.csv]\n"
-    "PATH is a History.mdb or the data folder that holds it. DATE and FACTOR are read under the\n"
-    "regional settings (--locale), DATE as the trade date column's type stores it.\n"
-    "A list has one event a line, SYMBOL,DATE,FACTOR, after an optional header line; with ';'\n"
-    "between the fields its numbers follow the regional settings, with ',' they have a point.\n"
-    "import writes nothing when a line is refused, or with --skip-bad only the good lines;\n"
-    "export writes to standard output when no LIST.csv is named.\n";
-
 int Usage(CliContext& ctx) {
-    ctx.err << kSplitsUsage;
-    return kExitRefused;
-}
-
-// Takes the flag out of the arguments before a "--": 1 taken, 0 absent, -1 given twice.
-int TakeFlag(std::ostream& err, const char* who, std::vector<std::string>& args, const std::string& name) {
-    int taken = 0;
-    for (size_t i = 0; i < args.size() && args[i] != "--";) {
-        if (args[i] != name) {
-            ++i;
-            continue;
-        }
-        if (taken++) {
-            err << who << ": the option " << name << " is given twice\n";
-            return -1;
-        }
-        args.erase(args.begin() + static_cast<long>(i));
-    }
-    return taken;
+    return RefuseCall(ctx.err, "splits");
 }
 
 }  // namespace
@@ -59,6 +29,8 @@ int RunSplitsCommand(CliContext& ctx) {
     constexpr const char* kWho = "korvalin-cli splits";
     const int skipBad = TakeFlag(ctx.err, kWho, args, "--skip-bad");
     if (skipBad < 0) return Usage(ctx);
+    const int force = TakeFlag(ctx.err, kWho, args, "--force");
+    if (force < 0) return Usage(ctx);
     if (!CheckArguments(ctx.err, kWho, args, 1, SIZE_MAX, "estimate|update|remove|list|set|delete|import|export"))
         return Usage(ctx);
     // Each action with the arguments after it.
@@ -75,6 +47,10 @@ int RunSplitsCommand(CliContext& ctx) {
     const auto known = std::find_if(actions.begin(), actions.end(), [&](const auto& a) { return a.first == action; });
     if (known == actions.end()) {
         ctx.err << kWho << ": unknown action '" << action << "'\n";
+        return Usage(ctx);
+    }
+    if (force > 0 && action != "set") {
+        ctx.err << kWho << ": --force goes with splits set\n";
         return Usage(ctx);
     }
     const auto& names = known->second;
@@ -135,8 +111,13 @@ int RunSplitsCommand(CliContext& ctx) {
         return kExitDone;
     }
     if (action == "set") {
-        const auto r = commands::SetSplitsEvent(s, {path, args[2], args[3], args[4]});
-        if (!r.done()) return ShowOutcome(ctx, r);
+        const auto r = commands::SetSplitsEvent(s, {path, args[2], args[3], args[4], force > 0});
+        if (!r.done()) {
+            const int status = ShowOutcome(ctx, r);
+            if (r.unknownStock)
+                ctx.err << kWho << " set: --force stores it all the same (for a stock of a later import)\n";
+            return status;
+        }
         ctx.out << "SplitsEvents: " << args[2] << ' ' << args[3] << " factor " << args[4] << " (" << r.rows << " row"
                 << (r.rows == 1 ? "" : "s") << ").\n";
         // Stored for a later import, but today the update would pass it over unsaid.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CliCommands.h"
+#include "CliUsage.h"
 #include "commands/SelectionCommands.h"
 #include "commands/VerificationCommands.h"
 #include "shell/Failures.h"
@@ -14,11 +15,6 @@
 namespace korvalin::cli {
 
 namespace {
-
-constexpr const char* kVerifyUsage =
-    "Usage: korvalin-cli verify PATH [--step N]\n"
-    "PATH is a History.mdb or the data folder that holds it. N is the update step in trading\n"
-    "days, 1 to the trading days of the history less 40 (default 20, or that largest step).\n";
 
 constexpr const char* kGroupNames[] = {"Category1", "Portfolio1", "Portfolio2", "Portfolio3"};
 
@@ -31,10 +27,8 @@ int RunVerifyCommand(CliContext& ctx) {
     std::string step;
     int haveStep = 0;
     if ((haveStep = TakeOption(ctx.err, kWho, args, "--step", step)) < 0 ||
-        !CheckArguments(ctx.err, kWho, args, 1, 1, "PATH")) {
-        ctx.err << kVerifyUsage;
-        return kExitRefused;
-    }
+        !CheckArguments(ctx.err, kWho, args, 1, 1, "PATH"))
+        return RefuseCall(ctx.err, "verify");
     const std::string path = HistoryDbOf(args[0]);
     if (!commands::SelectHistoryDatabase(s, path).done()) {
         ctx.err << kWho << ": no History.mdb at " << (s.HistoryDbPath.empty() ? path : s.HistoryDbPath) << '\n';

@@ -1,10 +1,10 @@
 // korvalin-cli view: the results report of a History.mdb opened in the internet browser, as
 // "View results" opens it; korvalin-cli help --open: the help page, opened the same way.
-#include <algorithm>
 #include <ostream>
 #include <string>
 
 #include "CliCommands.h"
+#include "CliUsage.h"
 #include "commands/SelectionCommands.h"
 #include "commands/ViewingCommands.h"
 #include "shell/Session.h"
@@ -12,13 +12,6 @@
 namespace korvalin::cli {
 
 namespace {
-
-constexpr const char* kViewUsage =
-    "Usage: korvalin-cli view PATH [--browser PROGRAM]\n"
-    "PATH is a History.mdb or the data folder that holds it; its RESULTS/Korvalin.htm opens in\n"
-    "the browser (xdg-open, else the one remembered in Torvane.ini). PROGRAM answers the manual\n"
-    "search for a browser when neither is found, and is remembered.\n";
-constexpr const char* kHelpUsage = "Usage: korvalin-cli help [--open [--browser PROGRAM]]\n";
 
 // Takes the --browser option; its program is the answer of the file dialog of the manual
 // search. False when refused.
@@ -33,10 +26,8 @@ bool TakeBrowserOption(CliContext& ctx, const char* who) {
 
 int RunViewCommand(CliContext& ctx) {
     constexpr const char* kWho = "korvalin-cli view";
-    if (!TakeBrowserOption(ctx, kWho) || !CheckArguments(ctx.err, kWho, ctx.args, 1, 1, "PATH")) {
-        ctx.err << kViewUsage;
-        return kExitRefused;
-    }
+    if (!TakeBrowserOption(ctx, kWho) || !CheckArguments(ctx.err, kWho, ctx.args, 1, 1, "PATH"))
+        return RefuseCall(ctx.err, "view");
     Session& s = ctx.session;
     const std::string path = HistoryDbOf(ctx.args[0]);
     if (!commands::SelectHistoryDatabase(s, path).done()) {
@@ -52,12 +43,14 @@ int RunViewCommand(CliContext& ctx) {
 int RunHelpCommand(CliContext& ctx) {
     constexpr const char* kWho = "korvalin-cli help";
     auto& args = ctx.args;
-    const auto open = std::find(args.begin(), std::find(args.begin(), args.end(), "--"), "--open");
-    const bool opening = open != args.end() && *open == "--open";
-    if (opening) args.erase(open);
-    if (!opening || !TakeBrowserOption(ctx, kWho) || !CheckArguments(ctx.err, kWho, args, 0, 0, "")) {
-        ctx.err << kHelpUsage;
-        return kExitRefused;
+    const int opening = TakeFlag(ctx.err, kWho, args, "--open");
+    if (opening < 0 || !TakeBrowserOption(ctx, kWho) || !CheckArguments(ctx.err, kWho, args, 0, 0, ""))
+        return RefuseCall(ctx.err, "help");
+    // Plain "help" and "help COMMAND" print a usage before a session starts; what is left
+    // here without --open is a --browser alone.
+    if (opening == 0) {
+        ctx.err << kWho << ": --browser goes with --open\n";
+        return RefuseCall(ctx.err, "help");
     }
     const commands::Outcome outcome = commands::OpenHelp(ctx.session);
     if (!outcome.done()) return ShowOutcome(ctx, outcome);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "commands/FolderLocking.h"
+#include "db/Database.h"
 #include "shell/Session.h"
 #include "splits/SplitCoefficients.h"
 #include "splits/SplitsEventsTable.h"
@@ -18,7 +19,28 @@ std::string NoTradingDayText(const std::string& symbol, const std::string& date)
            " in History; the update of the split coefficients ignores this event.";
 }
 
+std::string UnknownStockText(const std::string& symbol) {
+    return symbol + " is no stock in History; the split event was not stored.";
+}
+
 namespace {
+
+constexpr const char* kStockQuoted = "SELECT 1 FROM History WHERE Symbol = ? LIMIT 1";
+
+// Whether History holds a quote of the stock (the symbol as the event would store it).
+bool HistoryHoldsStock(const std::string& historyDbPath, const std::string& symbol) {
+    db::OpenOptions options;
+    options.readOnly = true;
+    db::Database db = db::Database::Open(historyDbPath, options);
+    bool found = false;
+    {
+        db::Statement quote = db.prepare(kStockQuoted);
+        quote.bind(1, std::string_view(symbol));
+        found = quote.step();
+    }
+    db.close();
+    return found;
+}
 
 // A command that changes the coefficients of History.mdb: under the data folder's lock, with
 // the beep at its end.
@@ -62,6 +84,13 @@ SplitsEventEdit SetSplitsEvent(Session& s, const SplitsEventRequest& request) {
     SplitsEventEdit outcome;
     std::optional<FolderLock> lock;
     if (!LockDataFolder(FolderOf(request.historyDbPath), kEditSplitsCommandName, lock, outcome)) return outcome;
+    // A symbol that is no readable one is refused below, with its own reason.
+    if (const auto symbol = splits::ParseSymbol(request.symbol);
+        !request.force && symbol && !HistoryHoldsStock(request.historyDbPath, *symbol)) {
+        outcome.Refuse(UnknownStockText(*symbol));
+        outcome.unknownStock = true;
+        return outcome;
+    }
     const auto r =
         splits::SetSplitsEvent(request.historyDbPath, request.symbol, request.date, request.factor, s.Regional);
     if (r.refused) outcome.Refuse(r.message);

@@ -46,13 +46,18 @@ struct SplitsEventRequest {
     std::string symbol;
     std::string date;    // read under the regional settings, as the trade date column stores it
     std::string factor;  // set only
+    // set only: stores an event of a stock History holds no quote of (one a later import
+    // brings); without it such an event is refused with UnknownStockText.
+    bool force = false;
 };
 struct SplitsEventEdit : Outcome {
-    long rows = 0;           // rows inserted, changed or deleted
-    bool tradingDay = true;  // set: false when History has no row of the stock on that day
+    long rows = 0;              // rows inserted, changed or deleted
+    bool tradingDay = true;     // set: false when History has no row of the stock on that day
+    bool unknownStock = false;  // set: refused, History holds no quote of the stock
 };
 // Gives the stock's event on that day the factor (inserts one when there is none). Refused
-// with the reason when a text is no symbol, date or positive factor. An event on a day
+// with the reason when a text is no symbol, date or positive factor, and, unless forced,
+// with UnknownStockText when History holds no quote of the stock (nothing is written). An event on a day
 // that is no trading day of the stock is stored, done, with tradingDay false.
 SplitsEventEdit SetSplitsEvent(Session& s, const SplitsEventRequest& request);
 // Deletes the stock's event on that day; refused when a text is not readable or there is
@@ -95,5 +100,7 @@ std::string SplitsListRefusedText(const splits::ListImport& figures, bool skipRe
 std::string NoSplitEventText(const std::string& symbol, const std::string& date);
 // The warning for an event stored on a day History has no quote of the stock.
 std::string NoTradingDayText(const std::string& symbol, const std::string& date);
+// The refusal of an event of a stock History holds no quote of (a mistyped symbol, most often).
+std::string UnknownStockText(const std::string& symbol);
 
 }  // namespace korvalin::commands
