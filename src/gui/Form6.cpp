@@ -10,6 +10,7 @@
 #include "commands/ImportCommands.h"
 #include "gui/FixedTextView.h"
 #include "gui/Form5.h"
+#include "gui/StatusLine.h"
 #include "gui/WindowPlacement.h"
 #include "shell/Session.h"
 
@@ -81,6 +82,7 @@ void Form6::OnOk() {
     for (int i = 0; i < 4; ++i) entries[i] = entries_[i]->text().toStdString();
     const auto mapping = AcceptColumnEntries(entries, analysis_.ColumnTypes, session_.Regional);
     if (!mapping) {
+        menu_.ShowStatus(kWrongColumnsStatusText);
         session_.ui.Beep();
         return;
     }
@@ -93,8 +95,10 @@ void Form6::OnOk() {
     session.ui.ProcessEvents();
     commands::ImportOutcome outcome;
     const commands::ImportRequest request{chosen, [&menu] { menu.RefreshDisplayFields(); }};
-    if (menu.RunLongOperation([&] { outcome = commands::ImportWithColumns(session, request); }, &outcome))
-        menu.Conclude(outcome);
+    if (menu.RunLongOperation([&] { outcome = commands::ImportWithColumns(session, request); }, &outcome,
+                              kImportStatusName) &&
+        menu.Conclude(outcome, kImportStatusName))
+        menu.ShowStatus(ImportStatusText(outcome.summary, session.Regional));
 }
 
 Form6* OpenColumnDialog(Session& session, Form5& menu, const ColumnAnalysis& analysis) {
