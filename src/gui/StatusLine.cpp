@@ -49,12 +49,18 @@ std::string VerificationStatusText(long step, const std::string& filePath, const
 }
 
 std::string FirstSentence(const std::string& text) {
+    // A sentence ends before a blank or a line break; a dot inside a name ("History.mdb")
+    // ends none. A line break (CR LF included) or a tab becomes one blank.
+    const auto isControl = [](char c) { return c == '\n' || c == '\r' || c == '\t'; };
     std::string line;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        line += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
-        const bool end = i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\n' || text[i + 1] == '\r';
-        if ((c == '.' || c == '!' || c == '?') && end) break;
+        if (isControl(c)) {
+            if (!line.empty() && line.back() != ' ') line += ' ';
+            continue;
+        }
+        line += c;
+        if ((c == '.' || c == '!' || c == '?') && (i + 1 == text.size() || text[i + 1] == ' ' || isControl(text[i + 1]))) break;
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
