@@ -1,4 +1,3 @@
-#include "gui/DialogKeys.h"
 #include "gui/Form3.h"
 
 #include <QButtonGroup>
@@ -12,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "commands/AnalysisCommands.h"
+#include "gui/DialogKeys.h"
 #include "gui/Form5.h"
 #include "gui/StatusLine.h"
 #include "shell/Session.h"

@@ -1,4 +1,3 @@
-#include "gui/DialogKeys.h"
 #include "gui/Form6.h"
 
 #include <QGridLayout>
@@ -8,6 +7,7 @@
 #include <QPushButton>
 
 #include "commands/ImportCommands.h"
+#include "gui/DialogKeys.h"
 #include "gui/FixedTextView.h"
 #include "gui/Form5.h"
 #include "gui/StatusLine.h"

@@ -6,11 +6,11 @@
 #include <QPushButton>
 
 #include "commands/SplitsCommands.h"
+#include "gui/DialogKeys.h"
 #include "gui/Form10.h"
 #include "gui/Form5.h"
 #include "gui/Form9.h"
 #include "gui/StatusLine.h"
-#include "gui/DialogKeys.h"
 #include "gui/WindowPlacement.h"
 #include "shell/Failures.h"
 #include "shell/Session.h"

@@ -40,7 +40,8 @@ void ImportHistoricalDataAction(MenuContext& ctx) {
     Form5& menu = ctx.menu;
     commands::ImportStart start;
     const auto show = [&menu] { menu.RefreshDisplayFields(); };
-    if (!menu.RunLongOperation([&] { start = commands::StartImport(session, show); }, &start, kImportStatusName)) return;
+    if (!menu.RunLongOperation([&] { start = commands::StartImport(session, show); }, &start, kImportStatusName))
+        return;
     if (!menu.Conclude(start, kImportStatusName)) return;
     if (start.analysis)
         OpenColumnDialog(session, menu, *start.analysis);

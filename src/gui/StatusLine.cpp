@@ -60,7 +60,9 @@ std::string FirstSentence(const std::string& text) {
             continue;
         }
         line += c;
-        if ((c == '.' || c == '!' || c == '?') && (i + 1 == text.size() || text[i + 1] == ' ' || isControl(text[i + 1]))) break;
+        if ((c == '.' || c == '!' || c == '?') &&
+            (i + 1 == text.size() || text[i + 1] == ' ' || isControl(text[i + 1])))
+            break;
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;

@@ -44,9 +44,8 @@ std::string ListTradeDateText(const db::Value& tradeDate, const RegionalSettings
 std::string ListFactorText(double factor, const RegionalSettings& rs) {
     const float single = static_cast<float>(factor);
     return std::string(1, single < 0 ? '-' : ' ') +
-           ShownNumberText(db::GeneralNumberText(static_cast<double>(single < 0 ? -single : single), 7,
-                                                 db::LetterCase::Upper),
-                           rs);
+           ShownNumberText(
+               db::GeneralNumberText(static_cast<double>(single < 0 ? -single : single), 7, db::LetterCase::Upper), rs);
 }
 
 }  // namespace korvalin::splits

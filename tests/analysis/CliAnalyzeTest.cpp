@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "AnalysisFixture.h"
 #include "Cli.h"
+#include "db/Database.h"
 #include "support/CliRunner.h"
 #include "support/TempDir.h"
-#include "AnalysisFixture.h"
-#include "db/Database.h"
 
 namespace korvalin {
 namespace {
@@ -85,9 +85,9 @@ TEST(CliAnalyze, TheCorrelationTakesTheUsersSeparator) {
         // In-process as RunCli, but under the case's locale instead of the C one.
         test::TempDir program;
         std::ostringstream out;
-        const CliRun run{
-            cli::Run({"--locale", c.locale, "analyze", folder, "--correlation", c.typed}, out, out, program.path().string()),
-            out.str()};
+        const CliRun run{cli::Run({"--locale", c.locale, "analyze", folder, "--correlation", c.typed}, out, out,
+                                  program.path().string()),
+                         out.str()};
         EXPECT_EQ(run.status, c.status) << c.locale << " " << c.typed << "\n" << run.out;
         if (c.shown) EXPECT_TRUE(Has(run, c.shown)) << c.locale << " " << c.typed << "\n" << run.out;
     }

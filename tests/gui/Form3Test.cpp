@@ -1,25 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTest>
 #include <QEventLoop>
-#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 
-#include "db/Database.h"
+#include "WhileBusy.h"
 #include "commands/AnalysisCommands.h"
+#include "db/Database.h"
 #include "gui/Form3.h"
 #include "gui/Form5.h"
-#include "gui/StatusLine.h"
 #include "gui/MenuActions.h"
+#include "gui/StatusLine.h"
 #include "setup/Calendar.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
@@ -27,7 +27,6 @@
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
 #include "support/TestSession.h"
-#include "WhileBusy.h"
 
 namespace korvalin::gui {
 namespace {
@@ -157,8 +156,9 @@ TEST(Form3, TheCorrelationShowsTheUsersSeparatorAndTheStatusLineTheResults) {
         EXPECT_EQ(w.Text(f, "Text1(5)"), correlation) << locale;
         f->findChild<QPushButton*>("Command2")->click();
         EXPECT_EQ(w.ui.messages.back().text, kAnalysisDoneText) << locale;
-        EXPECT_EQ(w.menu->statusLine()->status().toStdString(),
-                  "Stock market analysis: 2 stocks. Results in " + w.dir.path().string() + "/RESULTS \u2014 Korvalin.htm")
+        EXPECT_EQ(
+            w.menu->statusLine()->status().toStdString(),
+            "Stock market analysis: 2 stocks. Results in " + w.dir.path().string() + "/RESULTS \u2014 Korvalin.htm")
             << locale;
     }
 }

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QProcess>
-#include <QPushButton>
-#include <QTest>
-
+#include "WindowLook.h"
 #include "gui/Form5.h"
 #include "gui/Form8.h"
 #include "gui/QtUserInterface.h"
@@ -21,7 +21,6 @@
 #include "shell/Session.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
-#include "WindowLook.h"
 
 namespace korvalin::gui {
 namespace {
@@ -72,8 +71,10 @@ TEST(Form5, CommandsWithoutASelectionShowTheirWarnings) {
         const char* status;  // also said on the status line
     } expected[] = {
         {"Command1", kW1Text, "Import refused: Select historical file(s) for importing first!"},
-        {"Command7", kW3Text, "Show stock splits submenu refused: Select historical database for stock market analysis first!"},
-        {"Command2", kW2Text, "Perform stock market analysis refused: Select historical database for market analysis first!"},
+        {"Command7", kW3Text,
+         "Show stock splits submenu refused: Select historical database for stock market analysis first!"},
+        {"Command2", kW2Text,
+         "Perform stock market analysis refused: Select historical database for market analysis first!"},
         {"Command3", kW3Text, "View results refused: Select historical database for stock market analysis first!"}};
     for (const auto& [button, text, status] : expected) {
         ui.messages.clear();

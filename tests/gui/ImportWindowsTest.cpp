@@ -12,10 +12,10 @@
 #include "WhileBusy.h"
 #include "db/Database.h"
 #include "gui/Form5.h"
-#include "gui/StatusLine.h"
 #include "gui/Form6.h"
 #include "gui/Form8.h"
 #include "gui/MenuActions.h"
+#include "gui/StatusLine.h"
 #include "history/DataSource.h"
 #include "shell/Session.h"
 #include "support/ScriptedUserInterface.h"
@@ -286,7 +286,8 @@ TEST(Form6, TheStatusLineCountsTheLinesAndSaysWrongColumns) {
         Child<QLineEdit>(dialog, "Text5")->setText("5");
         Child<QPushButton>(dialog, "Command1")->click();
         QApplication::processEvents();
-        EXPECT_EQ(w.ui.messages.back().text, "End of historical data importing!    Do not forget stock splits adjustment!");
+        EXPECT_EQ(w.ui.messages.back().text,
+                  "End of historical data importing!    Do not forget stock splits adjustment!");
         EXPECT_EQ(w.menu->statusLine()->status().toStdString(), c.status);
     }
 }
@@ -456,7 +457,8 @@ TEST(ImportCommand, AUserDatabaseIsImportedAtOnceAndAnUnreadableOneIsRefused) {
     EXPECT_EQ(w.Open<Form6>(), nullptr);
     ASSERT_EQ(w.ui.messages.size(), 1u);
     EXPECT_EQ(w.ui.messages[0].title, "Warning message.");
-    EXPECT_TRUE(w.menu->statusLine()->status().startsWith("Import refused: ")) << w.menu->statusLine()->status().toStdString();
+    EXPECT_TRUE(w.menu->statusLine()->status().startsWith("Import refused: "))
+        << w.menu->statusLine()->status().toStdString();
     EXPECT_EQ(test::ReadAll(text), "Symbol,TradeDate,Price,Volume\n");
 
     const std::string user = w.dir.file("History.mdb");

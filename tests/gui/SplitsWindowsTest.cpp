@@ -17,10 +17,10 @@
 #include "db/Database.h"
 #include "gui/Form10.h"
 #include "gui/Form5.h"
-#include "gui/StatusLine.h"
 #include "gui/Form7.h"
 #include "gui/Form9.h"
 #include "gui/MenuActions.h"
+#include "gui/StatusLine.h"
 #include "shell/FolderLock.h"
 #include "shell/Session.h"
 #include "splits/SplitEstimation.h"
@@ -195,8 +195,9 @@ TEST(Form7, TheStatusLineSaysWhatEachCommandDid) {
         const FolderLock held = FolderLock::Take(w.dir.path().string(), "test holder");
         ASSERT_TRUE(held.held());
         const std::string refused = statusAfter("Command4");
-        EXPECT_TRUE(refused.starts_with("Update splits coefficients refused: Another Korvalin run is using the folder " +
-                                        w.dir.path().string() + " (test holder"))
+        EXPECT_TRUE(
+            refused.starts_with("Update splits coefficients refused: Another Korvalin run is using the folder " +
+                                w.dir.path().string() + " (test holder"))
             << refused;
         EXPECT_TRUE(refused.ends_with(").")) << refused;  // the box says the rest
     }

@@ -20,7 +20,8 @@ TEST(StatusLine, ARefusalShowsTheFirstSentenceOfItsWarning) {
         const char* warning;
         const char* status;
     } cases[] = {
-        {"Select historical file(s) for importing first!", "Import refused: Select historical file(s) for importing first!"},
+        {"Select historical file(s) for importing first!",
+         "Import refused: Select historical file(s) for importing first!"},
         // A dot inside a path or name ends no sentence.
         {"Another Korvalin run is using the folder /d/q.v2 (splits estimation, process 12). Try again once it has "
          "ended, please!",
