@@ -14,6 +14,7 @@
 #include "setup/Calendar.h"
 #include "setup/ProcessingParameters.h"
 #include "shell/Failures.h"
+#include "shell/Format.h"
 #include "shell/Session.h"
 
 namespace korvalin::cli {
@@ -76,7 +77,8 @@ void PrintWindows(CliContext& ctx) {
     const TradingCalendar& c = s.Analysis.Calendar;
     const AnalysisWindows& w = s.Analysis.Windows;
     const long analyzeFirst = w.DisplayFrom + w.AnalyzeFrom - 1, analyzeLast = w.DisplayFrom + w.AnalyzeTo - 1;
-    const std::string limit = db::GeneralNumberText(static_cast<double>(s.Analysis.CorrelationLimit), 7);
+    const std::string limit =
+        ShownNumberText(db::GeneralNumberText(static_cast<double>(s.Analysis.CorrelationLimit), 7), s.Regional);
     ctx.out << "History: " << s.HistoryDbPath << " (" << c.HistorySymbolCount << " stocks, DateNum " << c.lowerDateNum
             << " to " << c.upperDateNum << ")\n"
             << "Displayed trading days: " << DayText(s, w.DisplayFrom) << " to " << DayText(s, w.DisplayTo) << ", "
@@ -109,9 +111,17 @@ int RunAnalyzeCommand(CliContext& ctx) {
         return Refuse(ctx, "--money-filter takes 1, 2 or 3");
     double limit = 0;
     if (haveCorrelation > 0) {
+        // The plain form with a point (what scripts write) as before, else the user's form
+        // ("0,75" under a decimal comma).
         char* end = nullptr;
         limit = std::strtod(correlation.c_str(), &end);
-        if (correlation.empty() || *end != '\0' || !(limit >= -1.0 && limit <= 1.0))
+        bool readable = !correlation.empty() && *end == '\0';
+        if (!readable) {
+            const auto regional = ParseNumber(correlation, s.Regional);
+            readable = regional.has_value();
+            if (readable) limit = *regional;
+        }
+        if (!readable || !(limit >= -1.0 && limit <= 1.0))
             return Refuse(ctx, "--correlation takes a number from -1 to 1, not '" + correlation + "'");
     }
 

@@ -75,7 +75,7 @@ Outcome RemoveSplits(Session& s, const SplitsRequest& request) {
 
 SplitsList ListSplits(Session& s, const SplitsRequest& request) {
     SplitsList outcome;
-    splits::BuildSplitsList(s, request.historyDbPath);
+    outcome.entries = splits::BuildSplitsList(s, request.historyDbPath);
     outcome.text = s.SplitsListText;
     return outcome;
 }

@@ -37,6 +37,7 @@ Outcome RemoveSplits(Session& s, const SplitsRequest& request);
 
 struct SplitsList : Outcome {
     std::string text;  // SplitsListText
+    long entries = 0;  // its entry lines
 };
 // "View current splits coeficients": the list of the applied split factors.
 SplitsList ListSplits(Session& s, const SplitsRequest& request);

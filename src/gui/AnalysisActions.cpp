@@ -2,6 +2,7 @@
 #include "gui/Form3.h"
 #include "gui/Form5.h"
 #include "gui/MenuActions.h"
+#include "gui/StatusLine.h"
 #include "gui/WindowPlacement.h"
 #include "shell/Session.h"
 
@@ -15,8 +16,10 @@ void PerformMarketAnalysisAction(MenuContext& ctx) {
     // Reading the calendar lets the window events run: the other commands wait meanwhile
     // (an import or a split estimation started then would change the history being read).
     commands::AnalysisPreparation preparation;
-    if (!ctx.menu.RunLongOperation([&] { preparation = commands::PrepareAnalysis(s); }, &preparation)) return;
-    if (!ctx.menu.Conclude(preparation)) return;
+    if (!ctx.menu.RunLongOperation([&] { preparation = commands::PrepareAnalysis(s); }, &preparation,
+                                   kPrepareAnalysisStatusName))
+        return;
+    if (!ctx.menu.Conclude(preparation, kPrepareAnalysisStatusName)) return;
     for (Form3* open : ctx.menu.findChildren<Form3*>(QString(), Qt::FindDirectChildrenOnly)) open->close();
     auto* dialog = new Form3(s, ctx.menu);
     ShowOverOwner(dialog);

@@ -1,4 +1,3 @@
-#include "gui/DialogKeys.h"
 #include "gui/Form3.h"
 
 #include <QButtonGroup>
@@ -12,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include "commands/AnalysisCommands.h"
+#include "gui/DialogKeys.h"
 #include "gui/Form5.h"
+#include "gui/StatusLine.h"
 #include "shell/Session.h"
 
 namespace korvalin::gui {
@@ -212,8 +213,11 @@ void Form3::OnContinue() {
     // refused unless its calendar is still the one the days were chosen on.
     const commands::AnalysisRequest request{chosen, historyDbPath, &calendar, {}};
     commands::AnalysisRun run;
-    if (!menu.RunLongOperation([&] { run = commands::RunAnalysis(session, request); }, &run)) return;
-    if (menu.Conclude(run)) session.ui.MessageBox(kAnalysisDoneText, kAppTitle);
+    if (!menu.RunLongOperation([&] { run = commands::RunAnalysis(session, request); }, &run, kAnalysisStatusName))
+        return;
+    if (!menu.Conclude(run, kAnalysisStatusName)) return;
+    menu.ShowStatus(AnalysisStatusText(run.stockCount, session.ReportPath, session.Regional));
+    session.ui.MessageBox(kAnalysisDoneText, kAppTitle);
 }
 
 }  // namespace korvalin::gui

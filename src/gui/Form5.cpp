@@ -15,6 +15,7 @@
 #include "commands/SelectionCommands.h"
 #include "gui/DialogKeys.h"
 #include "gui/MenuActions.h"
+#include "gui/StatusLine.h"
 #include "gui/WindowPlacement.h"
 #include "shell/Failures.h"
 #include "shell/MainMenu.h"
@@ -89,6 +90,9 @@ Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), session_(sess
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
     grid->addWidget(progressBar_, row, 0, 1, 2);
+    ++row;
+    statusLine_ = new StatusLine(this);
+    grid->addWidget(statusLine_, row, 0, 1, 2);
 
     setLayout(grid);
     // The descriptions wrap, and a layout's minimum height ignores wrapping: the window could
@@ -114,7 +118,12 @@ void Form5::SetCommandsEnabled(bool enabled) {
     for (auto& [name, button] : buttons_) button->setEnabled(enabled);
 }
 
-bool Form5::RunLongOperation(const std::function<void()>& operation, const commands::Outcome* outcome) {
+void Form5::ShowStatus(const std::string& text) {
+    statusLine_->SetStatus(text);
+}
+
+bool Form5::RunLongOperation(const std::function<void()>& operation, const commands::Outcome* outcome,
+                             std::string_view command) {
     busy_ = true;
     SetCommandsEnabled(false);
     emit busyChanged(true);
@@ -129,16 +138,18 @@ bool Form5::RunLongOperation(const std::function<void()>& operation, const comma
     busy_ = false;
     session_.ui.SetBusy(false);
     RefreshDisplayFields();
+    if (!ran && !command.empty()) ShowStatus(std::string(command) + kFailedStatusText);
     emit busyChanged(false);
     return ran;
 }
 
-bool Form5::Conclude(const commands::Outcome& outcome, bool repaint) {
+bool Form5::Conclude(const commands::Outcome& outcome, std::string_view command, bool repaint) {
     if (outcome.ended()) {
         if (!fatal_) EndFatally(*outcome.fatal);
         return false;
     }
     if (outcome.refused()) {
+        ShowStatus(RefusedStatusText(command, outcome.warning));
         if (!outcome.warning.empty()) ShowWarning(session_, outcome.warning);
         if (repaint) session_.ui.ProcessEvents();
         return false;
@@ -164,14 +175,16 @@ void Form5::OnCommand(const QString& name) {
     if (name == "Command6") {
         unguarded([&] { SelectHistoricalDataAction(ctx); });
     } else if (name == "Command1") {
-        if (Conclude(commands::CheckImportSelected(session_), true)) ImportHistoricalDataAction(ctx);
+        if (Conclude(commands::CheckImportSelected(session_), kImportStatusName, true)) ImportHistoricalDataAction(ctx);
     } else if (name == "Command7") {
-        if (Conclude(commands::CheckHistorySelected(session_), true)) unguarded([&] { ShowSplitsSubmenuAction(ctx); });
+        if (Conclude(commands::CheckHistorySelected(session_), kSplitsSubmenuStatusName, true))
+            unguarded([&] { ShowSplitsSubmenuAction(ctx); });
     } else if (name == "Command2") {
-        if (Conclude(commands::CheckHistoryForAnalysis(session_), true))
+        if (Conclude(commands::CheckHistoryForAnalysis(session_), kPrepareAnalysisStatusName, true))
             unguarded([&] { PerformMarketAnalysisAction(ctx); });
     } else if (name == "Command3") {
-        if (Conclude(commands::CheckHistorySelected(session_), true)) unguarded([&] { ViewResultsAction(ctx); });
+        if (Conclude(commands::CheckHistorySelected(session_), kViewResultsStatusName, true))
+            unguarded([&] { ViewResultsAction(ctx); });
     } else if (name == "Command8") {
         VerifyPortfolioPickingAction(ctx);
     } else if (name == "Command4") {
@@ -190,6 +203,7 @@ void Form5::closeEvent(QCloseEvent* event) {
     }
     if (busy_) {
         // Closing in the middle of an import or analysis would leave it half done.
+        ShowStatus(kCloseRefusedStatusText);
         event->ignore();
         return;
     }

@@ -1,14 +1,18 @@
 #pragma once
 #include <QWidget>
-
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+
+namespace korvalin::gui {
+class StatusLine;
+}
 
 namespace korvalin {
 struct FatalEnd;
@@ -32,16 +36,22 @@ public:
     explicit Form5(Session& session, QWidget* parent = nullptr);
 
     QProgressBar* progressBar() const { return progressBar_; }
+    // The line under the progress bar that says what the last command did.
+    StatusLine* statusLine() const { return statusLine_; }
+    void ShowStatus(const std::string& text);
     // Shows ImportPath, HistoryDbPath and DataStructure in the display fields.
     void RefreshDisplayFields();
     // Runs a long operation with every command disabled, then refreshes the fields. A
-    // failure is shown with number and description and the program goes on (false). When
-    // the outcome the operation leaves in `outcome` is a fatal end, the program ends here,
-    // the commands still disabled (EndFatally).
-    bool RunLongOperation(const std::function<void()>& operation, const commands::Outcome* outcome = nullptr);
+    // failure is shown with number and description and the program goes on (false); the
+    // status line then says that the named command failed. When the outcome the operation
+    // leaves in `outcome` is a fatal end, the program ends here, the commands still
+    // disabled (EndFatally).
+    bool RunLongOperation(const std::function<void()>& operation, const commands::Outcome* outcome = nullptr,
+                          std::string_view command = {});
     // Shows a command's outcome: a refusal's warning (then lets the window repaint when
-    // asked), a fatal end (EndFatally). True when the command was done.
-    bool Conclude(const commands::Outcome& outcome, bool repaint = false);
+    // asked) and in short on the status line, a fatal end (EndFatally). True when the
+    // command was done.
+    bool Conclude(const commands::Outcome& outcome, std::string_view command, bool repaint = false);
     // The end of the session by a guarded operation: every command disabled for good, the
     // report shown, and the event loop left with exit status 2.
     void EndFatally(const FatalEnd& end);
@@ -68,6 +78,7 @@ private:
     QLineEdit* text2_ = nullptr;
     QLineEdit* text3_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
+    StatusLine* statusLine_ = nullptr;
     bool busy_ = false;
     bool ended_ = false;
     bool fatal_ = false;

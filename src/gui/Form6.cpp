@@ -1,4 +1,3 @@
-#include "gui/DialogKeys.h"
 #include "gui/Form6.h"
 
 #include <QGridLayout>
@@ -8,9 +7,11 @@
 #include <QPushButton>
 
 #include "commands/ImportCommands.h"
+#include "gui/DialogKeys.h"
 #include "gui/FixedTextView.h"
 #include "gui/Form5.h"
 #include "gui/MenuActions.h"
+#include "gui/StatusLine.h"
 #include "gui/WindowPlacement.h"
 #include "shell/Session.h"
 
@@ -82,6 +83,7 @@ void Form6::OnOk() {
     for (int i = 0; i < 4; ++i) entries[i] = entries_[i]->text().toStdString();
     const auto mapping = AcceptColumnEntries(entries, analysis_.ColumnTypes, session_.Regional);
     if (!mapping) {
+        menu_.ShowStatus(kWrongColumnsStatusText);
         session_.ui.Beep();
         return;
     }
@@ -94,9 +96,12 @@ void Form6::OnOk() {
     session.ui.ProcessEvents();
     commands::ImportOutcome outcome;
     const commands::ImportRequest request{chosen, [&menu] { menu.RefreshDisplayFields(); }};
-    if (menu.RunLongOperation([&] { outcome = commands::ImportWithColumns(session, request); }, &outcome) &&
-        menu.Conclude(outcome))
+    if (menu.RunLongOperation([&] { outcome = commands::ImportWithColumns(session, request); }, &outcome,
+                              kImportStatusName) &&
+        menu.Conclude(outcome, kImportStatusName)) {
+        menu.ShowStatus(ImportStatusText(outcome.summary, session.Regional));
         ShowImportSummary(session, outcome.summary);
+    }
 }
 
 Form6* OpenColumnDialog(Session& session, Form5& menu, const ColumnAnalysis& analysis) {

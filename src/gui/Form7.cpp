@@ -6,10 +6,11 @@
 #include <QPushButton>
 
 #include "commands/SplitsCommands.h"
+#include "gui/DialogKeys.h"
 #include "gui/Form10.h"
 #include "gui/Form5.h"
 #include "gui/Form9.h"
-#include "gui/DialogKeys.h"
+#include "gui/StatusLine.h"
 #include "gui/WindowPlacement.h"
 #include "shell/Failures.h"
 #include "shell/Session.h"
@@ -83,12 +84,14 @@ Form7::Form7(Session& session, Form5& menu) : QWidget(&menu, Qt::Window), sessio
     resize(760, 460);
 }
 
-void Form7::RunChangingCommand(const std::function<commands::Outcome()>& command) {
-    for (auto& [name, button] : buttons_) button->setEnabled(false);
+void Form7::RunChangingCommand(const char* name, const std::function<std::string(commands::Outcome&)>& command) {
+    for (auto& [n, button] : buttons_) button->setEnabled(false);
     commands::Outcome outcome;
+    std::string status;
     // A refusal (another run holds the data folder) is shown as the main menu shows its own.
-    if (menu_.RunLongOperation([&] { outcome = command(); }, &outcome)) menu_.Conclude(outcome);
-    for (auto& [name, button] : buttons_) button->setEnabled(true);
+    if (menu_.RunLongOperation([&] { status = command(outcome); }, &outcome, name) && menu_.Conclude(outcome, name))
+        menu_.ShowStatus(status);
+    for (auto& [n, button] : buttons_) button->setEnabled(true);
 }
 
 void Form7::closeEvent(QCloseEvent* event) {
@@ -106,7 +109,11 @@ void Form7::OnCommand(const QString& name) {
     const std::string path = session_.HistoryDbPath;
     if (name == "Command3") {
         // An open grid reads the replaced rows once the command has ended.
-        RunChangingCommand([&] { return commands::EstimateSplits(session_, {path}); });
+        RunChangingCommand(kEstimateStatusName, [&](commands::Outcome& outcome) {
+            const commands::SplitsEstimate r = commands::EstimateSplits(session_, {path});
+            outcome = r;
+            return EstimateStatusText(r.figures, session_.Regional);
+        });
     } else if (name == "Command6") {
         Form10* grid = OpenWindow<Form10>(&menu_);
         // An open grid may show the history selected before; one that cannot be read closes.
@@ -119,15 +126,24 @@ void Form7::OnCommand(const QString& name) {
             ShowOverOwner(grid);
         });
     } else if (name == "Command4") {
-        RunChangingCommand([&] { return commands::UpdateSplits(session_, {path}); });
+        RunChangingCommand(kUpdateStatusName, [&](commands::Outcome& outcome) {
+            const commands::SplitsUpdate r = commands::UpdateSplits(session_, {path});
+            outcome = r;
+            return UpdateStatusText(r.rows, session_.Regional);
+        });
     } else if (name == "Command5") {
-        RunChangingCommand([&] { return commands::RemoveSplits(session_, {path}); });
+        RunChangingCommand(kRemoveStatusName, [&](commands::Outcome& outcome) {
+            outcome = commands::RemoveSplits(session_, {path});
+            return std::string(kRemovedStatusText);
+        });
     } else if (name == "Command7") {
         commands::SplitsList list;
         for (auto& [n, button] : buttons_) button->setEnabled(false);
-        const bool built = menu_.RunLongOperation([&] { list = commands::ListSplits(session_, {path}); });
+        const bool built =
+            menu_.RunLongOperation([&] { list = commands::ListSplits(session_, {path}); }, nullptr, kListStatusName);
         for (auto& [n, button] : buttons_) button->setEnabled(true);
         if (built) {
+            menu_.ShowStatus(ListStatusText(list.entries, session_.Regional));
             Form9* view = OpenWindow<Form9>(&menu_);
             if (!view) view = new Form9(&menu_, this);
             view->ShowList(list.text);

@@ -29,8 +29,9 @@ protected:
 private:
     void OnCommand(const QString& name);
     // Runs a command that changes the data with both menus' commands disabled (the command
-    // beeps when it ends without a failure).
-    void RunChangingCommand(const std::function<commands::Outcome()>& command);
+    // beeps when it ends without a failure). `command` returns the status line's text when
+    // done; `name` names the command on the status line when it is refused or fails.
+    void RunChangingCommand(const char* name, const std::function<std::string(commands::Outcome&)>& command);
 
     Session& session_;
     Form5& menu_;

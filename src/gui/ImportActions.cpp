@@ -3,6 +3,7 @@
 #include "gui/Form6.h"
 #include "gui/Form8.h"
 #include "gui/MenuActions.h"
+#include "gui/StatusLine.h"
 #include "gui/WindowPlacement.h"
 #include "history/DataSource.h"
 #include "shell/Session.h"
@@ -40,12 +41,15 @@ void ImportHistoricalDataAction(MenuContext& ctx) {
     Form5& menu = ctx.menu;
     commands::ImportStart start;
     const auto show = [&menu] { menu.RefreshDisplayFields(); };
-    if (!menu.RunLongOperation([&] { start = commands::StartImport(session, show); }, &start)) return;
-    if (!menu.Conclude(start)) return;
-    if (start.analysis)
+    if (!menu.RunLongOperation([&] { start = commands::StartImport(session, show); }, &start, kImportStatusName))
+        return;
+    if (!menu.Conclude(start, kImportStatusName)) return;
+    if (start.analysis) {
         OpenColumnDialog(session, menu, *start.analysis);
-    else
+    } else {
+        menu.ShowStatus(ImportStatusText(start.summary, session.Regional));
         ShowImportSummary(session, start.summary);
+    }
 }
 
 // An information box of its own, so that the specified closing message stays as it is.

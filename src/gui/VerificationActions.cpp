@@ -2,6 +2,7 @@
 #include "gui/Form12.h"
 #include "gui/Form5.h"
 #include "gui/MenuActions.h"
+#include "gui/StatusLine.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
 
@@ -14,13 +15,18 @@ void VerifyPortfolioPickingAction(MenuContext& ctx) {
     VerificationOptions options;
     options.keptCaption = ctx.menu.windowTitle().toStdString();
     commands::VerificationRun run;
-    if (!ctx.menu.RunLongOperation([&] { run = commands::VerifyPortfolioPicking(s, options); }, &run)) return;
+    if (!ctx.menu.RunLongOperation([&] { run = commands::VerifyPortfolioPicking(s, options); }, &run,
+                                   kVerificationStatusName))
+        return;
     if (run.ended()) return;  // the program ends
     Form12* chart = nullptr;
-    if (ctx.menu.Conclude(run, true)) {
+    // A refusal with a message of its own (a wrong entry) shows it on the status line too.
+    if (ctx.menu.Conclude(run, kVerificationStatusName, true)) {
+        ctx.menu.ShowStatus(VerificationStatusText(run.step, run.filePath, s.Regional));
         const GroupProfits& c = run.compounded;
         chart = ShowVerificationChart(ctx.menu, run.periodTitle, c[0], c[1], c[2], c[3]);
     } else if (!run.message.empty()) {
+        ctx.menu.ShowStatus(RefusedStatusText(kVerificationStatusName, run.message));
         s.ui.MessageBox(run.message, kAppTitle);
     }
     s.ui.MessageBox(kVerificationDoneText, kAppTitle);

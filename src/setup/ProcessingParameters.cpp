@@ -4,6 +4,7 @@
 
 #include "db/Value.h"
 #include "setup/Calendar.h"
+#include "shell/Format.h"
 #include "shell/Session.h"
 
 namespace korvalin {
@@ -172,7 +173,7 @@ ParameterTexts ProcessingParameters::Texts() const {
     t.analyzeCount = std::to_string(WholeDay(AnalyzeDays2) - WholeDay(AnalyzeDays1) + 1);
     t.analyzeFrom = dateText(AnalyzeDays1);
     t.analyzeTo = dateText(AnalyzeDays2);
-    t.correlation = db::GeneralNumberText(CorrelationValue1, 7);
+    t.correlation = ShownNumberText(db::GeneralNumberText(CorrelationValue1, 7), session_.Regional);
     return t;
 }
 

@@ -57,6 +57,25 @@ std::string FormatWholePoint(double value, const RegionalSettings& rs) {
     return RoundDecimalText(value, 0) + rs.decimalSeparator;
 }
 
+std::string ShownNumberText(std::string pointText, const RegionalSettings& rs) {
+    for (char& c : pointText)
+        if (c == '.') c = rs.decimalSeparator;
+    return pointText;
+}
+
+std::string GroupedWholeText(long long value, const RegionalSettings& rs) {
+    // The magnitude as unsigned: the most negative value has no positive counterpart.
+    const unsigned long long magnitude =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    const std::string digits = std::to_string(magnitude);
+    std::string text = value < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += rs.thousandsSeparator;
+        text += digits[i];
+    }
+    return text;
+}
+
 std::string TimeOfDayText(const DateTime& t) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", t.hour, t.minute, t.second);

@@ -22,6 +22,15 @@ std::string SignPlaceText(double value);
 // The print style: the sign-place form followed by one blank.
 std::string PrintStyleText(double value);
 
+// A number text written with a point (GeneralNumberText, SignPlaceText) as a person reads it:
+// the point becomes the settings' decimal separator. Texts for SQL or for files that a
+// program reads keep the point.
+std::string ShownNumberText(std::string pointText, const RegionalSettings& rs);
+
+// A whole number with its digits grouped by three with the settings' thousands separator
+// ("12,340" or "12.340"), the minus sign before a negative one.
+std::string GroupedWholeText(long long value, const RegionalSettings& rs);
+
 // A time of day as the program writes it everywhere: "HH:MM:SS" on the 24-hour clock.
 std::string TimeOfDayText(const DateTime& t);
 

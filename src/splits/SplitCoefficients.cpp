@@ -52,7 +52,8 @@ void CheckEventFactors(db::Database& db, const RegionalSettings& rs) {
 
 std::string SplitsListEntry(const std::string& symbol, const db::Value& tradeDate, double factor,
                             const RegionalSettings& rs) {
-    return "   " + PadCut(symbol, 15) + "  " + ListTradeDateText(tradeDate, rs) + "  " + PadCut(ListFactorText(factor), 30);
+    return "   " + PadCut(symbol, 15) + "  " + ListTradeDateText(tradeDate, rs) + "  " +
+           PadCut(ListFactorText(factor, rs), 30);
 }
 
 long UpdateSplitsCoefficients(Session& s, const std::string& databasePath) {

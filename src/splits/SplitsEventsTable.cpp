@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "history/HistorySchema.h"
+#include "shell/Format.h"
 
 namespace korvalin::splits {
 
@@ -59,9 +60,7 @@ bool StillAsShown(db::Database& db, const EventsRow& row) {
 
 // A number with up to `digits` significant digits and the settings' decimal separator.
 std::string NumberText(double v, int digits, const RegionalSettings& rs) {
-    std::string text = db::GeneralNumberText(v, digits);
-    if (rs.decimalSeparator != '.') std::replace(text.begin(), text.end(), '.', rs.decimalSeparator);
-    return text;
+    return ShownNumberText(db::GeneralNumberText(v, digits), rs);
 }
 
 // A text that holds a number in its plain form ("12", "1.5", blanks around it allowed).

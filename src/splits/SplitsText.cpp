@@ -34,16 +34,18 @@ std::string LogTradeDateText(const db::Value& tradeDate, const RegionalSettings&
 
 std::string ListTradeDateText(const db::Value& tradeDate, const RegionalSettings& rs) {
     switch (tradeDate.kind) {
-        case db::ValueKind::Number: return CutText(SignPlaceText(tradeDate.number) + std::string(15, ' '), 13);
+        case db::ValueKind::Number:
+            return CutText(ShownNumberText(SignPlaceText(tradeDate.number), rs) + std::string(15, ' '), 13);
         case db::ValueKind::Date: return CutText(DateText(tradeDate, rs) + std::string(11, ' '), 13);
         default: return CutText(tradeDate.text + std::string(11, ' '), 13);
     }
 }
 
-std::string ListFactorText(double factor) {
+std::string ListFactorText(double factor, const RegionalSettings& rs) {
     const float single = static_cast<float>(factor);
     return std::string(1, single < 0 ? '-' : ' ') +
-           db::GeneralNumberText(static_cast<double>(single < 0 ? -single : single), 7, db::LetterCase::Upper);
+           ShownNumberText(
+               db::GeneralNumberText(static_cast<double>(single < 0 ? -single : single), 7, db::LetterCase::Upper), rs);
 }
 
 }  // namespace korvalin::splits

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
-#include "support/CliRunner.h"
 #include "AnalysisFixture.h"
+#include "Cli.h"
 #include "db/Database.h"
+#include "support/CliRunner.h"
+#include "support/TempDir.h"
 
 namespace korvalin {
 namespace {
@@ -59,6 +62,35 @@ TEST(CliAnalyze, PresetsAndExactDays) {
     EXPECT_TRUE(Has(run, "smaller than average value.")) << run.out;
     run = RunCli({"analyze", folder, "--display", "1:20", "--analyze", "30:40"});
     EXPECT_TRUE(Has(run, "(DateNum 16 to 20)")) << run.out;
+}
+
+// --correlation takes the user's decimal separator beside the point it always took; the
+// limit is printed with the user's separator.
+TEST(CliAnalyze, TheCorrelationTakesTheUsersSeparator) {
+    test::AnalysisFixture f(Market(20));
+    const std::string folder = f.dir.path().string();
+    const struct {
+        const char* locale;
+        const char* typed;
+        int status;
+        const char* shown;
+    } cases[] = {
+        {"en_US", "0.5", 0, "Correlation limit: 0.5\n"},
+        {"en_US", "0,5", 1, nullptr},
+        {"de_DE", "0,5", 0, "Correlation limit: 0,5\n"},
+        {"de_DE", "0.5", 0, "Correlation limit: 0,5\n"},
+        {"de_DE", "1,5", 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        // In-process as RunCli, but under the case's locale instead of the C one.
+        test::TempDir program;
+        std::ostringstream out;
+        const CliRun run{cli::Run({"--locale", c.locale, "analyze", folder, "--correlation", c.typed}, out, out,
+                                  program.path().string()),
+                         out.str()};
+        EXPECT_EQ(run.status, c.status) << c.locale << " " << c.typed << "\n" << run.out;
+        if (c.shown) EXPECT_TRUE(Has(run, c.shown)) << c.locale << " " << c.typed << "\n" << run.out;
+    }
 }
 
 TEST(CliAnalyze, RefusalsAndFailures) {

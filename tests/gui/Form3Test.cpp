@@ -1,24 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTest>
 #include <QEventLoop>
-#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 
-#include "db/Database.h"
+#include "WhileBusy.h"
 #include "commands/AnalysisCommands.h"
+#include "db/Database.h"
 #include "gui/Form3.h"
 #include "gui/Form5.h"
 #include "gui/MenuActions.h"
+#include "gui/StatusLine.h"
 #include "setup/Calendar.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
@@ -26,7 +27,6 @@
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
 #include "support/TestSession.h"
-#include "WhileBusy.h"
 
 namespace korvalin::gui {
 namespace {
@@ -140,6 +140,26 @@ TEST(Form3, TooShortOrEmptyHistoryOpensNoDialog) {
         EXPECT_EQ(w.Command2(), nullptr);
         ASSERT_EQ(w.ui.messages.size(), 1u);
         EXPECT_EQ(w.ui.messages[0].text, kEmptyHistoryText);
+    }
+}
+
+// The correlation field is read by people: the user's decimal separator. After the run the
+// main menu's status line says where the results are.
+TEST(Form3, TheCorrelationShowsTheUsersSeparatorAndTheStatusLineTheResults) {
+    const std::pair<const char*, const char*> cases[] = {{"en_US", "0.7071068"}, {"de_DE", "0,7071068"}};
+    for (const auto& [locale, correlation] : cases) {
+        AnalysisWindow w(20);
+        w.session.Regional = *RegionalSettings::Named(locale);
+        Form3* f = w.Command2();
+        ASSERT_NE(f, nullptr) << locale;
+        f->findChild<QPushButton*>("Command5")->click();
+        EXPECT_EQ(w.Text(f, "Text1(5)"), correlation) << locale;
+        f->findChild<QPushButton*>("Command2")->click();
+        EXPECT_EQ(w.ui.messages.back().text, kAnalysisDoneText) << locale;
+        EXPECT_EQ(
+            w.menu->statusLine()->status().toStdString(),
+            "Stock market analysis: 2 stocks. Results in " + w.dir.path().string() + "/RESULTS \u2014 Korvalin.htm")
+            << locale;
     }
 }
 

@@ -1,26 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QProcess>
-#include <QPushButton>
-#include <QTest>
-
+#include "WindowLook.h"
 #include "gui/Form5.h"
 #include "gui/Form8.h"
 #include "gui/QtUserInterface.h"
+#include "gui/StatusLine.h"
 #include "import/HistoryTables.h"
 #include "shell/Format.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
-#include "WindowLook.h"
 
 namespace korvalin::gui {
 namespace {
@@ -65,14 +65,24 @@ TEST(Form5, CommandsWithoutASelectionShowTheirWarnings) {
     test::ScriptedUserInterface ui;
     Session s(ui, RegionalSettings{});
     Form5 menu(s);
-    const std::pair<const char*, const char*> expected[] = {
-        {"Command1", kW1Text}, {"Command7", kW3Text}, {"Command2", kW2Text}, {"Command3", kW3Text}};
-    for (const auto& [button, text] : expected) {
+    const struct {
+        const char* button;
+        const char* text;
+        const char* status;  // also said on the status line
+    } expected[] = {
+        {"Command1", kW1Text, "Import refused: Select historical file(s) for importing first!"},
+        {"Command7", kW3Text,
+         "Show stock splits submenu refused: Select historical database for stock market analysis first!"},
+        {"Command2", kW2Text,
+         "Perform stock market analysis refused: Select historical database for market analysis first!"},
+        {"Command3", kW3Text, "View results refused: Select historical database for stock market analysis first!"}};
+    for (const auto& [button, text, status] : expected) {
         ui.messages.clear();
         menu.findChild<QPushButton*>(button)->click();
         ASSERT_EQ(ui.messages.size(), 1u) << button;
         EXPECT_EQ(ui.messages[0].text, text) << button;
         EXPECT_EQ(ui.messages[0].title, "Warning message.");
+        EXPECT_EQ(menu.statusLine()->status().toStdString(), status) << button;
     }
 }
 

@@ -15,10 +15,12 @@
 #include "gui/Form6.h"
 #include "gui/Form8.h"
 #include "gui/MenuActions.h"
+#include "gui/StatusLine.h"
 #include "history/DataSource.h"
 #include "shell/Session.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
+#include "support/TradingDays.h"
 
 namespace korvalin::gui {
 namespace {
@@ -259,6 +261,46 @@ TEST(Form6, RefusedEntriesBeepAndAcceptedOnesImport) {
     EXPECT_TRUE(std::filesystem::exists(w.session.HistoryDbPath));
 }
 
+// The status line counts the lines the import read and rejected with the user's grouping,
+// and says when the column numbers were refused (the dialog only beeps).
+TEST(Form6, TheStatusLineCountsTheLinesAndSaysWrongColumns) {
+    const struct {
+        const char* locale;
+        const char* status;
+    } cases[] = {
+        {"en_US", "Import: 1,001 lines read, 1 rejected"},
+        {"de_DE", "Import: 1.001 lines read, 1 rejected"},
+    };
+    std::string text;
+    for (int day = 1; day <= 100; ++day)
+        for (char stock = 'A'; stock < 'K'; ++stock)
+            text += std::string(1, stock) + "," + test::DayIso(day) + ",10,100\n";
+    text += "K,no date,10,100\n";
+    for (const auto& c : cases) {
+        ImportWindows w;
+        w.session.Regional = *RegionalSettings::Named(c.locale);
+        w.session.ImportPath = w.dir.write("q.csv", text);
+        DerivePaths(w.session);
+        w.menu->findChild<QPushButton*>("Command1")->click();
+        Form6* dialog = w.Open<Form6>();
+        ASSERT_NE(dialog, nullptr) << c.locale;
+        const char* columns[] = {"2", "3", "4", "4"};
+        const char* names[] = {"Text2", "Text3", "Text4", "Text5"};
+        for (int i = 0; i < 4; ++i) Child<QLineEdit>(dialog, names[i])->setText(columns[i]);
+        Child<QPushButton>(dialog, "Command1")->click();
+        EXPECT_EQ(w.ui.beeps, 1);
+        EXPECT_TRUE(w.menu->statusLine()->status().startsWith("Import: wrong column numbers")) << c.locale;
+        Child<QLineEdit>(dialog, "Text5")->setText("5");
+        Child<QPushButton>(dialog, "Command1")->click();
+        QApplication::processEvents();
+        ASSERT_GE(w.ui.messages.size(), 2u);  // the closing message, then the summary
+        EXPECT_EQ(w.ui.messages[w.ui.messages.size() - 2].text,
+                  "End of historical data importing!    Do not forget stock splits adjustment!");
+        EXPECT_EQ(w.menu->statusLine()->status().toStdString(),
+                  std::string(c.status) + " \u2014 see " + w.dir.file("ImportRejected.txt"));
+    }
+}
+
 // The dialog opens with the typing in its first entry; Enter in an entry presses "Ok",
 // Escape "Cancel".
 TEST(Form6, KeyboardEntersTheColumnsAndEnterImports) {
@@ -424,6 +466,8 @@ TEST(ImportCommand, AUserDatabaseIsImportedAtOnceAndAnUnreadableOneIsRefused) {
     EXPECT_EQ(w.Open<Form6>(), nullptr);
     ASSERT_EQ(w.ui.messages.size(), 1u);
     EXPECT_EQ(w.ui.messages[0].title, "Warning message.");
+    EXPECT_TRUE(w.menu->statusLine()->status().startsWith("Import refused: "))
+        << w.menu->statusLine()->status().toStdString();
     EXPECT_EQ(test::ReadAll(text), "Symbol,TradeDate,Price,Volume\n");
 
     const std::string user = w.dir.file("History.mdb");
@@ -440,6 +484,7 @@ TEST(ImportCommand, AUserDatabaseIsImportedAtOnceAndAnUnreadableOneIsRefused) {
     // The summary of a user's database has no lines read or rejected.
     EXPECT_EQ(w.ui.messages[2].text.rfind("Import summary\nHistory1: 2 rows, 1 stock, 2 trading days\n", 0), 0u)
         << w.ui.messages[2].text;
+    EXPECT_EQ(w.menu->statusLine()->status().toStdString(), "Import: History.mdb built from the database's History1");
     EXPECT_EQ(w.MenuText("Text2").toStdString(), user);
     db::Database db = db::Database::Open(user);
     EXPECT_EQ(db.query("SELECT COUNT(*) FROM History").field(0).number, 2);

@@ -21,6 +21,8 @@
 #include "gui/Form7.h"
 #include "gui/Form9.h"
 #include "gui/MenuActions.h"
+#include "gui/StatusLine.h"
+#include "shell/FolderLock.h"
 #include "shell/Session.h"
 #include "splits/SplitEstimation.h"
 #include "splits/SplitsEventsTable.h"
@@ -173,6 +175,62 @@ TEST(Form7, AFailureIsShownWithItsNumberAndTheProgramGoesOn) {
     EXPECT_EQ(w.menu->findChild<Form10*>(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(w.session.HistoryDbPath));
     EXPECT_TRUE(submenu->findChild<QPushButton*>("Command3")->isEnabled());
+}
+
+// Each command of the submenu says on the main menu's status line what it did, was refused
+// or failed, beside its beep.
+TEST(Form7, TheStatusLineSaysWhatEachCommandDid) {
+    SplitsWindows w;
+    Form7* submenu = w.OpenSubmenu();
+    auto statusAfter = [&](const char* button) {
+        submenu->findChild<QPushButton*>(button)->click();
+        return w.menu->statusLine()->status().toStdString();
+    };
+    EXPECT_EQ(statusAfter("Command3"), "Estimate splits events: 1 event found, 0 pseudo splits logged");
+    EXPECT_EQ(statusAfter("Command4"), "Update splits coefficients: coefficients set for 6 rows");
+    EXPECT_EQ(statusAfter("Command7"), "View current splits coefficients: 1 entry listed");
+    EXPECT_EQ(statusAfter("Command5"), "Remove splits coefficients: every coefficient set to 1");
+    EXPECT_EQ(statusAfter("Command7"), "View current splits coefficients: 0 entries listed");
+    EXPECT_EQ(w.ui.beeps, 3);
+    {
+        const FolderLock held = FolderLock::Take(w.dir.path().string(), "test holder");
+        ASSERT_TRUE(held.held());
+        const std::string refused = statusAfter("Command4");
+        EXPECT_TRUE(
+            refused.starts_with("Update splits coefficients refused: Another Korvalin run is using the folder " +
+                                w.dir.path().string() + " (test holder"))
+            << refused;
+        EXPECT_TRUE(refused.ends_with(").")) << refused;  // the box says the rest
+    }
+    w.session.HistoryDbPath = w.dir.file("missing/History.mdb");
+    EXPECT_EQ(statusAfter("Command3"), "Estimate splits events: ended by a run-time error, see its message");
+    EXPECT_EQ(w.ui.beeps, 3);
+}
+
+// The list is read by people: its factors carry the user's decimal separator, its dates
+// the user's short date form. History.mdb keeps its numbers.
+TEST(Form9, TheListShowsTheUsersDecimalSeparator) {
+    const struct {
+        const char* locale;
+        const char* entry;
+    } cases[] = {
+        {"en_US", "   AAA              1/1/2024        1.5"},
+        {"de_DE", "   AAA              01.01.2024      1,5"},
+    };
+    for (const auto& c : cases) {
+        SplitsWindows w;
+        w.session.Regional = *RegionalSettings::Named(c.locale);
+        Form7* submenu = w.OpenSubmenu();
+        submenu->findChild<QPushButton*>("Command3")->click();
+        db::Database::Open(w.session.HistoryDbPath).execute("UPDATE SplitsEvents SET SplitsCoef = 1.5");
+        submenu->findChild<QPushButton*>("Command4")->click();
+        submenu->findChild<QPushButton*>("Command7")->click();
+        auto* list = w.menu->findChild<Form9*>();
+        ASSERT_NE(list, nullptr) << c.locale;
+        const QString line = list->findChild<QPlainTextEdit*>("Text1")->toPlainText().split('\n').at(2);
+        EXPECT_EQ(line.trimmed().toStdString(), QString(c.entry).trimmed().toStdString()) << c.locale;
+        EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-01|1.5"})) << c.locale;
+    }
 }
 
 // A History.mdb that is no SQLite database (an Access file, say) is reported as such, not as

@@ -208,7 +208,8 @@ TEST(WindowLook, NothingIsCutAtTheDefaultSizes) {
 TEST(WindowLook, TheMainMenuKeepsItsDescriptionsWhenMadeSmall) {
     RealWindows w;
     w.ShowMenuAt({0, 0}, {100, 100});
-    ASSERT_EQ(w.menu->findChildren<QLabel*>().size(), MainMenuEntries().size() + 3);
+    // The descriptions, the headings of the three fields and the status line.
+    ASSERT_EQ(w.menu->findChildren<QLabel*>().size(), MainMenuEntries().size() + 4);
     ExpectNothingCut(w.menu.get(), "main menu");
     w.menu->resize(w.menu->minimumWidth() + 200, 100);  // wider, lower
     QApplication::processEvents();

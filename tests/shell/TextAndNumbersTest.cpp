@@ -84,6 +84,31 @@ TEST(Format, PatternsRoundHalfAwayFromZeroOnTheExactValue) {
     EXPECT_EQ(PrintStyleText(-2), "-2 ");
 }
 
+// The texts shown to people: the decimal separator and the grouping of the settings.
+TEST(Format, ShownNumbersFollowTheSettings) {
+    const RegionalSettings us = *RegionalSettings::Named("en_US");
+    const RegionalSettings de = German();
+    const struct {
+        long long whole;
+        const char* us;
+        const char* de;
+    } grouped[] = {
+        {0, "0", "0"},
+        {999, "999", "999"},
+        {1000, "1,000", "1.000"},
+        {12340, "12,340", "12.340"},
+        {-1234567, "-1,234,567", "-1.234.567"},
+        {-9223372036854775807LL - 1, "-9,223,372,036,854,775,808", "-9.223.372.036.854.775.808"},
+    };
+    for (const auto& g : grouped) {
+        EXPECT_EQ(GroupedWholeText(g.whole, us), g.us) << g.whole;
+        EXPECT_EQ(GroupedWholeText(g.whole, de), g.de) << g.whole;
+    }
+    EXPECT_EQ(ShownNumberText(" 20240105.5", de), " 20240105,5");
+    EXPECT_EQ(ShownNumberText("-0.7071068", us), "-0.7071068");
+    EXPECT_EQ(ShownNumberText("1E-05", de), "1E-05");
+}
+
 TEST(TextCodec, Windows1252RoundTripAndUnknownCharacters) {
     const std::string bytes = "Caf\xE9 \x80 \x9F";
     const std::string utf8 = Cp1252ToUtf8(bytes);

@@ -79,6 +79,28 @@ TEST(SplitsList, EntryLineIs65Characters) {
     EXPECT_EQ(splits::SplitsListEntry("X", db::Value::Text("d"), 2, RegionalSettings{}).size(), 64u);
 }
 
+// The list is shown to people: its numbers, factors and numeric trade dates alike, carry
+// the settings' decimal separator.
+TEST(SplitsList, NumbersCarryTheUsersDecimalSeparator) {
+    const struct {
+        const char* locale;
+        const char* numberDay;
+        const char* dateDay;
+    } cases[] = {
+        {"en_US", "   ABC               20240105.5     0.3333333", "   ABC              12/31/2024      1.5"},
+        {"de_DE", "   ABC               20240105,5     0,3333333", "   ABC              31.12.2024      1,5"},
+    };
+    for (const auto& c : cases) {
+        const RegionalSettings rs = *RegionalSettings::Named(c.locale);
+        EXPECT_EQ(splits::SplitsListEntry("ABC", db::Value::Number(20240105.5), 1.0 / 3, rs),
+                  c.numberDay + std::string(20, ' '))
+            << c.locale;
+        EXPECT_EQ(splits::SplitsListEntry("ABC", db::Value::Date("2024-12-31"), 1.5, rs),
+                  c.dateDay + std::string(26, ' '))
+            << c.locale;
+    }
+}
+
 TEST(SplitCoefficients, RemoveThenViewThenUpdateRestores) {
     test::SplitsTestSession t;
     test::MakeHistoryDb(t.dbPath, TwoSplitStock());
