@@ -42,6 +42,8 @@ constexpr const char* kUsage =
     "                      (PortfolioStrategiesN.csv, PSiteration folders)\n"
     "  view PATH [--browser PROGRAM]\n"
     "                      open the results report in the internet browser\n"
+    "  export PATH [--tables NAME,...] [--to FOLDER] [--separator ,|;|tab] [--decimal .|,]\n"
+    "                      write tables of the results (and History, SplitsEvents) as CSV\n"
     "  help [--open]       this text, or the help page in the internet browser\n"
     "\n"
     "Options:\n"
@@ -162,7 +164,7 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, con
     const std::vector<std::pair<std::string, Handler>> handlers = {
         {"import", RunImportCommand},   {"demo", RunDemoCommand},     {"splits", RunSplitsCommand},
         {"analyze", RunAnalyzeCommand}, {"verify", RunVerifyCommand},
-        {"view", RunViewCommand},       {"help", RunHelpCommand},
+        {"view", RunViewCommand},       {"help", RunHelpCommand},     {"export", RunExportCommand},
     };
     Handler handler = nullptr;
     for (const auto& [name, h] : handlers)
