@@ -54,8 +54,10 @@ int main(int argc, char** argv) {
     std::string work = "/tmp/korvalin-bench", run;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--work" && i + 1 < argc) work = argv[++i];
-        else if (a == "--run" && i + 1 < argc) run = argv[++i];
+        if (a == "--work" && i + 1 < argc)
+            work = argv[++i];
+        else if (a == "--run" && i + 1 < argc)
+            run = argv[++i];
     }
     try {
         if (!run.empty()) return RunOne(work, run[0]);

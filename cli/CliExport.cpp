@@ -88,14 +88,13 @@ int RunExportCommand(CliContext& ctx) {
     Session& s = ctx.session;
     const std::string path = HistoryDbOf(ctx.args[0]);
     if (!commands::SelectHistoryDatabase(s, path).done()) {
-        ctx.err << kWho << ": no History.mdb at " << EscapeControlCharacters(s.HistoryDbPath.empty() ? path : s.HistoryDbPath)
-                << '\n';
+        ctx.err << kWho << ": no History.mdb at "
+                << EscapeControlCharacters(s.HistoryDbPath.empty() ? path : s.HistoryDbPath) << '\n';
         return kExitRefused;
     }
     const commands::ExportOutcome outcome = commands::ExportTables(s, request);
     if (!outcome.done()) return ShowOutcome(ctx, outcome);
-    for (const auto& t : outcome.tables)
-        ctx.out << EscapeControlCharacters(t.path) << ": " << t.rows << " rows\n";
+    for (const auto& t : outcome.tables) ctx.out << EscapeControlCharacters(t.path) << ": " << t.rows << " rows\n";
     ctx.out << "Exported " << outcome.tables.size() << " tables to " << EscapeControlCharacters(outcome.folder) << '\n';
     return kExitDone;
 }

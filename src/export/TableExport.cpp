@@ -59,7 +59,8 @@ public:
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0) throw FileError(err::DeviceIoError, partPath_, ErrnoText(errno));
-        if (::rename(partPath_.c_str(), path_.c_str()) != 0) throw FileError(err::PathFileAccess, path_, ErrnoText(errno));
+        if (::rename(partPath_.c_str(), path_.c_str()) != 0)
+            throw FileError(err::PathFileAccess, path_, ErrnoText(errno));
         committed_ = true;
         // The rename lasts only once the folder is on disk.
         const std::string folder = std::filesystem::path(path_).parent_path().string();
@@ -167,8 +168,7 @@ std::int64_t WriteCsv(db::Database& db, const std::string& table, const std::str
     std::string& out = file.buffer();
     for (int c = 0; c < columns; ++c) {
         const auto declared = rows.columnDeclaredType(c);
-        single[static_cast<std::size_t>(c)] =
-            declared && db::TypeCodeOfDeclaredType(*declared) == db::TypeCode::Single;
+        single[static_cast<std::size_t>(c)] = declared && db::TypeCodeOfDeclaredType(*declared) == db::TypeCode::Single;
         if (c > 0) out += format.separator;
         AppendCsvField(out, rows.columnName(c), format.separator);
     }

@@ -157,9 +157,10 @@ struct ExportFolder {
                       {db::Value::Text(n % 2 ? "AAA" : kAwkwardSymbol), db::Value::Number(++n),
                        db::Value::Number(db::ToSingle(v)), db::Value::Number(db::ToSingle(-v * 7))});
         r.execute("CREATE TABLE Figures (Name TEXT, Profit DOUBLE, Members INTEGER, Since DATE)");
-        r.execute("INSERT INTO Figures VALUES ('Category1', 0.1, 3, '2024-01-02'), ('Empty', NULL, 0, NULL), "
-                  "('Big', 1.7976931348623157e308, -9223372036854775808, '2024-01-05 10:00:00'), "
-                  "('', 2.5, NULL, '')");
+        r.execute(
+            "INSERT INTO Figures VALUES ('Category1', 0.1, 3, '2024-01-02'), ('Empty', NULL, 0, NULL), "
+            "('Big', 1.7976931348623157e308, -9223372036854775808, '2024-01-05 10:00:00'), "
+            "('', 2.5, NULL, '')");
     }
     std::string In(const std::string& table) const { return csv + "/" + table + ".csv"; }
 };
@@ -212,14 +213,15 @@ TEST(CliExport, EveryResultsTableByDefaultReadsBackCellByCell) {
     ExportFolder f;
     const test::CliRun run = test::RunCli({"export", f.data});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, f.In("Figures") + ": 4 rows\n" + f.In("Relative") + ": 6 rows\nExported 2 tables to " + f.csv +
-                           "\n");
+    EXPECT_EQ(run.out,
+              f.In("Figures") + ": 4 rows\n" + f.In("Relative") + ": 6 rows\nExported 2 tables to " + f.csv + "\n");
     ExpectFileHoldsTable(f.In("Figures"), f.results, "Figures", ',', '.');
     ExpectFileHoldsTable(f.In("Relative"), f.results, "Relative", ',', '.');
     // The awkward symbol, the 32-bit value and the ISO dates as the file shows them.
     const std::string relative = test::ReadAll(f.In("Relative"));
     const std::string start =
-        "Symbol,DateNum,RelPrice,RelVolume\r\n\"A,B \"\"C\"\"\r\nD;E\tF\",1,0.70710677,-4.9497476\r\nAAA,2,100,-700\r\n";
+        "Symbol,DateNum,RelPrice,RelVolume\r\n\"A,B "
+        "\"\"C\"\"\r\nD;E\tF\",1,0.70710677,-4.9497476\r\nAAA,2,100,-700\r\n";
     EXPECT_EQ(relative.substr(0, start.size()), start);
     const std::string figures = test::ReadAll(f.In("Figures"));
     EXPECT_NE(figures.find("\r\nEmpty,,0,\r\n"), std::string::npos) << figures;
@@ -236,7 +238,8 @@ TEST(CliExport, DecimalCommaTakesTheSemicolonAndRefusesTheComma) {
     ExpectFileHoldsTable(f.In("Figures"), f.results, "Figures", ';', ',');
     EXPECT_NE(test::ReadAll(f.In("Relative")).find(";2;100;-700\r\n"), std::string::npos);
 
-    const test::CliRun tab = test::RunCli({"export", f.data, "--decimal=,", "--separator", "tab", "--to", f.dir.file("t")});
+    const test::CliRun tab =
+        test::RunCli({"export", f.data, "--decimal=,", "--separator", "tab", "--to", f.dir.file("t")});
     ASSERT_EQ(tab.status, 0) << tab.out;
     ExpectFileHoldsTable(f.dir.file("t/Figures.csv"), f.results, "Figures", '\t', ',');
 
@@ -305,7 +308,8 @@ TEST(WriteCsv, AFileIsReplacedOnlyWhenTheNewOneIsWhole) {
     db::Database results = db::Database::Open(f.results, {.readOnly = true});
 
     // A file larger than the process may write: the write fails part way.
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &old);
     rlimit limit{}, kept{};
