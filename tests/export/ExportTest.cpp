@@ -174,7 +174,7 @@ TEST(CsvText, NumbersAreTheShortestTextOfTheStoredValue) {
     } cases[] = {
         {db::ToSingle(0.70710677), true, '.', "0.70710677"},
         {db::ToSingle(0.70710677), false, '.', "0.7071067690849304"},
-        {0.1, true, '.', "0.1"},  // not a 32-bit value: the double's digits
+        {0.7071067811865476, true, '.', "0.7071067811865476"},  // not a 32-bit value: the double's digits
         {0.1, false, ',', "0,1"},
         {5.0, false, '.', "5"},
         {-0.004, false, ',', "-0,004"},
