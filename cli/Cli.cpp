@@ -156,7 +156,7 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, con
     const std::vector<std::pair<std::string, Handler>> handlers = {
         {"import", RunImportCommand},   {"demo", RunDemoCommand},     {"splits", RunSplitsCommand},
         {"analyze", RunAnalyzeCommand}, {"verify", RunVerifyCommand}, {"view", RunViewCommand},
-        {"help", RunHelpCommand},
+        {"help", RunHelpCommand},       {"export", RunExportCommand},
     };
     Handler handler = nullptr;
     for (const auto& [name, h] : handlers)

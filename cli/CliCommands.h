@@ -31,6 +31,7 @@ int RunSplitsCommand(CliContext& ctx);
 int RunAnalyzeCommand(CliContext& ctx);
 int RunVerifyCommand(CliContext& ctx);
 int RunViewCommand(CliContext& ctx);
+int RunExportCommand(CliContext& ctx);
 int RunHelpCommand(CliContext& ctx);  // help --open
 
 // Shows a command's outcome that was not done: a refusal's warning, a fatal end's report.

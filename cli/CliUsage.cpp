@@ -100,6 +100,17 @@ const std::vector<CommandUsage> kUsages = {
      "                      remembered in Torvane.ini)\n"
      "  --browser PROGRAM   the browser when neither is found; it is remembered\n",
      "--browser", "view ~/quotes"},
+    {"export",
+     "export PATH [--tables NAME,...] [--to FOLDER] [--separator ,|;|tab] [--decimal .|,]",
+     "write tables of the results (and History, SplitsEvents) as CSV files",
+     "  PATH                a History.mdb or the data folder that holds it\n"
+     "  --tables NAMES      the tables to write, separated by commas (default: every table of\n"
+     "                      RESULTS/Results.mdb); History and SplitsEvents of History.mdb on\n"
+     "                      request\n"
+     "  --to FOLDER         where TABLE.csv files go (default RESULTS/CSV)\n"
+     "  --separator S       the field separator: , ; or tab (default , or ; with --decimal ,)\n"
+     "  --decimal D         the decimal mark of numbers: . (default) or ,\n",
+     "--tables --to --separator --decimal", "export ~/quotes --separator \";\" --decimal ,"},
     {"help",
      "help [COMMAND]\n"
      "help --open [--browser PROGRAM]",

@@ -1,5 +1,6 @@
 #include "gui/Form5.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 #include "commands/Outcome.h"
 #include "commands/SelectionCommands.h"
 #include "gui/DialogKeys.h"
+#include "gui/ExportDialog.h"
 #include "gui/MenuActions.h"
 #include "gui/StatusLine.h"
 #include "gui/WindowPlacement.h"
@@ -30,6 +32,8 @@ QString Q(const std::string& s) {
 
 // The narrowest main menu: the buttons and descriptions of a few words a line beside them.
 constexpr int kMenuMinimumWidth = 640;
+// The export's entry in the context menu of "View results", named as the buttons are.
+constexpr const char* kExportTablesCommand = "ExportTables";
 }  // namespace
 
 void StartWindowSession(Session& session, const std::string& programDir) {
@@ -64,6 +68,14 @@ Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), session_(sess
         connect(button, &QPushButton::clicked, this, [this, name] { OnCommand(name); });
         ++row;
     }
+    // The tables behind the results are offered where the results are viewed, without a
+    // command of the menu's own: from the context menu of "View results".
+    QPushButton* view = buttons_["Command3"];
+    auto* exportTables = new QAction(kExportTablesCaption, view);
+    exportTables->setObjectName("ExportTablesAction");
+    view->addAction(exportTables);
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(exportTables, &QAction::triggered, this, [this] { OnCommand(kExportTablesCommand); });
     // Enter chooses "Select historical data", Escape "Import historical data"; a command
     // button that has the focus takes Enter itself, as default buttons do. Keys typed in
     // the other windows stay there: shortcuts of the menu's window answered them too.
@@ -185,6 +197,9 @@ void Form5::OnCommand(const QString& name) {
     } else if (name == "Command3") {
         if (Conclude(commands::CheckHistorySelected(session_), kViewResultsStatusName, true))
             unguarded([&] { ViewResultsAction(ctx); });
+    } else if (name == kExportTablesCommand) {
+        if (Conclude(commands::CheckHistorySelected(session_), kExportStatusName, true))
+            unguarded([&] { ExportTablesAction(ctx); });
     } else if (name == "Command8") {
         VerifyPortfolioPickingAction(ctx);
     } else if (name == "Command4") {

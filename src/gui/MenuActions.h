@@ -26,6 +26,8 @@ void ShowImportSummary(Session& session, const ImportSummary& summary);
 void ShowSplitsSubmenuAction(MenuContext& ctx);       // Command7 (history selected)
 void PerformMarketAnalysisAction(MenuContext& ctx);   // Command2 (history selected): calendar, days check, parameters
 void ViewResultsAction(MenuContext& ctx);             // Command3 (history selected)
+// Command3's context menu (history selected): the export window, not modal to the menu.
+void ExportTablesAction(MenuContext& ctx);
 void VerifyPortfolioPickingAction(MenuContext& ctx);  // Command8
 void HelpAction(MenuContext& ctx);                    // Command4
 

@@ -25,6 +25,7 @@ inline constexpr const char* kSplitsSubmenuStatusName = "Show stock splits subme
 inline constexpr const char* kPrepareAnalysisStatusName = "Perform stock market analysis";
 inline constexpr const char* kAnalysisStatusName = "Stock market analysis";
 inline constexpr const char* kViewResultsStatusName = "View results";
+inline constexpr const char* kExportStatusName = "Export tables as CSV";
 inline constexpr const char* kVerificationStatusName = "Verify portfolio picking";
 inline constexpr const char* kHelpStatusName = "Help";
 inline constexpr const char* kEstimateStatusName = "Estimate splits events";
