@@ -454,8 +454,10 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
     // Only a plain file of that name is taken for one an earlier import left; a link or a
     // folder there is not the program's.
     std::error_code leftError;
-    if (const auto left = fs::symlink_status(newPath, leftError); fs::exists(left) && !fs::is_regular_file(left))
+    if (const auto left = fs::symlink_status(newPath, leftError); fs::exists(left) && !fs::is_regular_file(left)) {
+        if (fs::is_directory(left)) throw FolderInPlaceOfFile(newPath);
         throw FileError(err::PathFileAccess, newPath, "not a file this program made");
+    }
     NewFileRemover remover{newPath};
     CreateImportTable(s, newPath, mapping);
     if (s.DataStructure == 2)
