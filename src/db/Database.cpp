@@ -20,8 +20,7 @@ namespace {
 
 std::string Lower(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -92,16 +91,10 @@ void Statement::check(int rc) const {
 
 void Statement::bind(int i, const Value& v) {
     switch (v.kind) {
-        case ValueKind::Null:
-            bindNull(i);
-            break;
-        case ValueKind::Number:
-            bind(i, v.number);
-            break;
+        case ValueKind::Null: bindNull(i); break;
+        case ValueKind::Number: bind(i, v.number); break;
         case ValueKind::Text:
-        case ValueKind::Date:
-            bind(i, std::string_view(v.text));
-            break;
+        case ValueKind::Date: bind(i, std::string_view(v.text)); break;
     }
 }
 
@@ -109,18 +102,14 @@ void Statement::bind(int i, double v) {
     if (!std::isfinite(v)) throw DbError(ErrDataTypeConversion, "Data type conversion error. (" + sql_ + ")");
     check(sqlite3_bind_double(stmt_, i, v));
 }
-void Statement::bind(int i, std::int64_t v) {
-    check(sqlite3_bind_int64(stmt_, i, v));
-}
+void Statement::bind(int i, std::int64_t v) { check(sqlite3_bind_int64(stmt_, i, v)); }
 void Statement::bind(int i, std::string_view text) {
     check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
 }
 void Statement::bindStatic(int i, std::string_view text) {
     check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
 }
-void Statement::bindNull(int i) {
-    check(sqlite3_bind_null(stmt_, i));
-}
+void Statement::bindNull(int i) { check(sqlite3_bind_null(stmt_, i)); }
 
 void Statement::bindAll(const std::vector<Value>& params) {
     for (size_t i = 0; i < params.size(); ++i) bind(static_cast<int>(i) + 1, params[i]);
@@ -145,9 +134,7 @@ void Statement::run() {
     sqlite3_reset(stmt_);
 }
 
-int Statement::columnCount() const {
-    return sqlite3_column_count(stmt_);
-}
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 std::string Statement::columnName(int i) const {
     const char* name = sqlite3_column_name(stmt_, i);
     return name ? name : "";
@@ -157,18 +144,10 @@ std::optional<std::string> Statement::columnDeclaredType(int i) const {
     if (!t) return std::nullopt;
     return std::string(t);
 }
-bool Statement::columnIsNull(int i) const {
-    return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
-}
-double Statement::columnDouble(int i) const {
-    return sqlite3_column_double(stmt_, i);
-}
-std::int64_t Statement::columnInt(int i) const {
-    return sqlite3_column_int64(stmt_, i);
-}
-std::string Statement::columnText(int i) const {
-    return std::string(columnTextView(i));
-}
+bool Statement::columnIsNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+double Statement::columnDouble(int i) const { return sqlite3_column_double(stmt_, i); }
+std::int64_t Statement::columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
+std::string Statement::columnText(int i) const { return std::string(columnTextView(i)); }
 std::string_view Statement::columnTextView(int i) const {
     const unsigned char* t = sqlite3_column_text(stmt_, i);
     if (!t) return {};
@@ -176,16 +155,11 @@ std::string_view Statement::columnTextView(int i) const {
 }
 StorageClass Statement::columnStorageClass(int i) const {
     switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER:
-            return StorageClass::Integer;
-        case SQLITE_FLOAT:
-            return StorageClass::Real;
-        case SQLITE_TEXT:
-            return StorageClass::Text;
-        case SQLITE_BLOB:
-            return StorageClass::Blob;
-        default:
-            return StorageClass::Null;
+        case SQLITE_INTEGER: return StorageClass::Integer;
+        case SQLITE_FLOAT: return StorageClass::Real;
+        case SQLITE_TEXT: return StorageClass::Text;
+        case SQLITE_BLOB: return StorageClass::Blob;
+        default: return StorageClass::Null;
     }
 }
 
@@ -209,12 +183,9 @@ Value Statement::columnValue(int i) const {
 TypeCode Statement::columnType(int i) const {
     if (const auto declared = columnDeclaredType(i)) return TypeCodeOfDeclaredType(*declared);
     switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER:
-            return TypeCode::Long;
-        case SQLITE_FLOAT:
-            return TypeCode::Double;
-        default:
-            return TypeCode::Text;
+        case SQLITE_INTEGER: return TypeCode::Long;
+        case SQLITE_FLOAT: return TypeCode::Double;
+        default: return TypeCode::Text;
     }
 }
 
@@ -256,9 +227,7 @@ void Result::requireRow() const {
     if (eof_) throw DbError(ErrNoCurrentRecord, "No current record.");
 }
 
-Value Result::field(std::string_view name) const {
-    return field(fieldIndex(name));
-}
+Value Result::field(std::string_view name) const { return field(fieldIndex(name)); }
 
 Value Result::field(int index) const {
     requireRow();
@@ -325,9 +294,7 @@ void TableCursor::moveNext() {
     if (rowAvailable_) rowid_ = select_.columnInt(0);
 }
 
-Value TableCursor::field(std::string_view name) const {
-    return field(fieldIndex(name));
-}
+Value TableCursor::field(std::string_view name) const { return field(fieldIndex(name)); }
 
 Value TableCursor::field(int index) const {
     if (!rowAvailable_) throw DbError(ErrNoCurrentRecord, "No current record.");
@@ -403,10 +370,8 @@ void TableCursor::bindConverted(Statement& stmt, int param, int index, const Val
             stmt.bindStatic(param, v.text);
             return;
         case TypeCode::Text:
-            if (v.isNumber())
-                stmt.bind(param, v.asText());
-            else
-                stmt.bindStatic(param, v.text);
+            if (v.isNumber()) stmt.bind(param, v.asText());
+            else stmt.bindStatic(param, v.text);
             return;
     }
 }
@@ -521,7 +486,8 @@ void ReplaceDatabase(const std::string& newPath, const std::string& path) {
 
 Database::Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
-Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)) {}
+Database::Database(Database&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
@@ -562,11 +528,11 @@ void Database::close() {
 
 Database Database::Create(const std::string& path, OpenOptions options) {
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) throw DbError(ErrDatabaseExists, "Database already exists: " + path);
+    if (std::filesystem::exists(path, ec))
+        throw DbError(ErrDatabaseExists, "Database already exists: " + path);
     RefuseFolderAt(path + "-journal");
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(handle, path);
     if (rc != SQLITE_OK) ThrowSqlite(handle, rc, path);
     // Large pages make the bulk appends of an import about a third faster.
@@ -577,8 +543,7 @@ Database Database::Create(const std::string& path, OpenOptions options) {
 
 Database Database::Open(const std::string& path, OpenOptions options) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        throw DbError(ErrFileNotFound, "Could not find file '" + path + "'.");
+    if (!std::filesystem::is_regular_file(path, ec)) throw DbError(ErrFileNotFound, "Could not find file '" + path + "'.");
     RefuseFolderAt(path + "-journal");
     sqlite3* handle = nullptr;
     const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
@@ -592,8 +557,7 @@ Database Database::Open(const std::string& path, OpenOptions options) {
 void Database::begin(const OpenOptions& options) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
-    sqlite3_create_function(db_, "CSng", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CSngFunction, nullptr,
-                            nullptr);
+    sqlite3_create_function(db_, "CSng", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CSngFunction, nullptr, nullptr);
     // Reading the schema version fails at once on a file that is not a database.
     execute("PRAGMA schema_version");
     if (!options.journal && !options.readOnly) {
@@ -629,13 +593,9 @@ Statement Database::prepare(const std::string& sql) {
     return Statement(db_, stmt, sql);
 }
 
-Result Database::query(const std::string& sql, std::vector<Value> params) {
-    return Result(*this, sql, std::move(params));
-}
+Result Database::query(const std::string& sql, std::vector<Value> params) { return Result(*this, sql, std::move(params)); }
 
-Result Database::openTable(const std::string& table) {
-    return Result(*this, "SELECT * FROM " + QuoteName(table), {});
-}
+Result Database::openTable(const std::string& table) { return Result(*this, "SELECT * FROM " + QuoteName(table), {}); }
 
 bool Database::tableExists(const std::string& table) {
     Statement stmt = prepare("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE");
@@ -656,13 +616,9 @@ std::vector<Database::ColumnInfo> Database::columns(const std::string& table) {
     return out;
 }
 
-std::int64_t Database::lastInsertRowid() const {
-    return sqlite3_last_insert_rowid(db_);
-}
+std::int64_t Database::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
 
-std::int64_t Database::changes() const {
-    return sqlite3_changes64(db_);
-}
+std::int64_t Database::changes() const { return sqlite3_changes64(db_); }
 
 void Database::selectInto(const std::string& table, const std::string& select, const std::vector<Value>& params,
                           const std::vector<std::pair<std::string, TypeCode>>& computedTypes) {

@@ -53,7 +53,7 @@ public:
     void run();
 
     int columnCount() const;
-    std::string columnName(int i) const;  // 0-based
+    std::string columnName(int i) const;         // 0-based
     std::optional<std::string> columnDeclaredType(int i) const;
     bool columnIsNull(int i) const;
     double columnDouble(int i) const;
@@ -255,8 +255,6 @@ void ReplaceDatabase(const std::string& newPath, const std::string& path);
 std::string QuoteName(std::string_view name);
 
 // Rounds a double to the nearest 32-bit float, as stored in SINGLE columns.
-inline double ToSingle(double v) {
-    return static_cast<double>(static_cast<float>(v));
-}
+inline double ToSingle(double v) { return static_cast<double>(static_cast<float>(v)); }
 
 }  // namespace korvalin::db

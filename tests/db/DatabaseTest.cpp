@@ -68,7 +68,7 @@ TEST_F(DatabaseTest, CursorRoundTripsEveryValueKindWithItsTypeCode) {
     EXPECT_EQ(r.field("Coef").number, static_cast<double>(0.1f));
     EXPECT_EQ(r.field("Small").number, 2.0);
     EXPECT_EQ(r.field("Big").number, -123456789.0);
-    const std::pair<const char*, TypeCode> types[] = {{"Name", TypeCode::Text},    {"Day", TypeCode::Date},
+    const std::pair<const char*, TypeCode> types[] = {{"Name", TypeCode::Text},   {"Day", TypeCode::Date},
                                                       {"Price", TypeCode::Double}, {"Coef", TypeCode::Single},
                                                       {"Small", TypeCode::Short},  {"Big", TypeCode::Long}};
     for (const auto& [name, code] : types) EXPECT_EQ(r.fieldType(name), code) << name;
@@ -85,8 +85,9 @@ TEST_F(DatabaseTest, CursorRefusesValuesItsColumnsCannotHold) {
     Database db = Database::Create(path);
     db.execute("CREATE TABLE T (Day DATE, Price DOUBLE, Small SHORT)");
     TableCursor cursor(db, "T");
-    const std::pair<const char*, Value> bad[] = {
-        {"Day", Value::Text("2024-13-45x")}, {"Price", Value::Text("abc")}, {"Small", Value::Number(40000)}};
+    const std::pair<const char*, Value> bad[] = {{"Day", Value::Text("2024-13-45x")},
+                                                 {"Price", Value::Text("abc")},
+                                                 {"Small", Value::Number(40000)}};
     for (const auto& [field, value] : bad) {
         cursor.addNew();
         cursor.setField(field, value);
@@ -133,8 +134,7 @@ TEST_F(DatabaseTest, SelectIntoKeepsDeclaredTypesAndRefusesAnExistingTable) {
     db.execute("CREATE TABLE H (Symbol TEXT, TradeDate DATE, Price DOUBLE, Coef SINGLE)");
     db.execute("INSERT INTO H VALUES ('A', '2024-01-02', 2, 1), ('A', '2024-01-03', 4, 1), ('B', '2024-01-02', 6, 1)");
     db.selectInto("T", "SELECT H.*, 7 AS Seven FROM H WHERE Price > ? ORDER BY Symbol", {Value::Number(1)});
-    db.selectInto("Counts",
-                  "SELECT Symbol, Count(*) AS N, Sum(Price) AS Total, Min(TradeDate) AS First FROM H GROUP BY Symbol",
+    db.selectInto("Counts", "SELECT Symbol, Count(*) AS N, Sum(Price) AS Total, Min(TradeDate) AS First FROM H GROUP BY Symbol",
                   {}, {{"First", TypeCode::Date}});
     const auto cols = db.columns("T");
     ASSERT_EQ(cols.size(), 5u);
@@ -165,9 +165,8 @@ TEST_F(DatabaseTest, TwoTableUpdate) {
     db.execute("CREATE TABLE Events (Symbol TEXT, DateNum INTEGER, Factor SINGLE)");
     db.execute("INSERT INTO History VALUES ('A', 1, 1), ('A', 2, 1), ('B', 1, 1)");
     db.execute("INSERT INTO Events VALUES ('A', 1, 2)");
-    db.execute(
-        "UPDATE History SET SplitsCoef = SplitsCoef * Events.Factor FROM Events "
-        "WHERE History.Symbol = Events.Symbol AND History.DateNum <= Events.DateNum");
+    db.execute("UPDATE History SET SplitsCoef = SplitsCoef * Events.Factor FROM Events "
+               "WHERE History.Symbol = Events.Symbol AND History.DateNum <= Events.DateNum");
     Result r = db.query("SELECT SplitsCoef FROM History ORDER BY Symbol, DateNum");
     std::vector<double> coefs;
     for (; !r.eof(); r.moveNext()) coefs.push_back(r.field(0).number);
@@ -208,11 +207,7 @@ TEST_F(DatabaseTest, ErrorsCarryTheEngineNumberAndMessage) {
         {[&] { db.execute("SELEC * FROM T"); }, SqliteErrorBase + 1, "syntax error"},
         {[&] { db.query("SELECT * FROM Missing"); }, SqliteErrorBase + 1, "no such table: Missing"},
         {[&] { db.query("SELECT * FROM T").field("A"); }, ErrNoCurrentRecord, "No current record."},
-        {[&] {
-             db.execute("INSERT INTO T VALUES ('x')");
-             db.query("SELECT * FROM T").field("B");
-         },
-         ErrItemNotFound, "B"},
+        {[&] { db.execute("INSERT INTO T VALUES ('x')"); db.query("SELECT * FROM T").field("B"); }, ErrItemNotFound, "B"},
         {[&] { Database::Create(path); }, 3204, "already exists"},
         {[&] { Database::Open(dir.file("none.mdb")); }, 3024, "none.mdb"},
     };
@@ -265,7 +260,8 @@ TEST_F(DatabaseTest, ACommitThatCannotBeWrittenFailsTheClose) {
             db.close();
             ADD_FAILURE() << "a lost commit was reported as saved, journal " << journal;
         } catch (const DbError& e) {
-            EXPECT_TRUE(e.number() == ErrIoError || e.number() == ErrDiskFull) << e.number() << " " << e.description();
+            EXPECT_TRUE(e.number() == ErrIoError || e.number() == ErrDiskFull)
+                << e.number() << " " << e.description();
         }
         EXPECT_FALSE(db.isOpen());
     }
@@ -275,8 +271,8 @@ TEST_F(DatabaseTest, ARowShowsItsStorageClassesAndItsTextsWithoutACopy) {
     Database db = Database::Create(path);
     Statement st = db.prepare("SELECT 7, 2.5, 'ab' || 'c', X'00', NULL");
     ASSERT_TRUE(st.step());
-    const StorageClass expected[] = {StorageClass::Integer, StorageClass::Real, StorageClass::Text, StorageClass::Blob,
-                                     StorageClass::Null};
+    const StorageClass expected[] = {StorageClass::Integer, StorageClass::Real, StorageClass::Text,
+                                     StorageClass::Blob, StorageClass::Null};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(st.columnStorageClass(i), expected[i]) << i;
     EXPECT_EQ(st.columnTextView(2), "abc");
     EXPECT_EQ(st.columnTextView(0), "7");  // a number read as text (its class changes then)
@@ -295,17 +291,12 @@ TEST_F(DatabaseTest, ARowSourceFeedsOneInsertSelectAndLeavesWithItsObject) {
     Database db = Database::Create(path);
     db.execute("CREATE TABLE T (Id SHORT, Value SINGLE, Name TEXT)");
     {
-        const RowSource source(db, "memory_rows",
-                               {{"Id", TypeCode::Long}, {"Value", TypeCode::Single}, {"Name", TypeCode::Text}},
+        const RowSource source(db, "memory_rows", {{"Id", TypeCode::Long}, {"Value", TypeCode::Single}, {"Name", TypeCode::Text}},
                                rows.size(), [&rows](std::size_t i, int column, Cell& cell) {
-                                   if (column == 0)
-                                       cell.set(std::int64_t{rows[i].id});
-                                   else if (column == 1)
-                                       cell.set(static_cast<double>(rows[i].value));
-                                   else if (i == 2)
-                                       cell.setNull();
-                                   else
-                                       cell.set(std::string_view(rows[i].name));
+                                   if (column == 0) cell.set(std::int64_t{rows[i].id});
+                                   else if (column == 1) cell.set(static_cast<double>(rows[i].value));
+                                   else if (i == 2) cell.setNull();
+                                   else cell.set(std::string_view(rows[i].name));
                                });
         db.execute("INSERT INTO T SELECT Id, Value, Name FROM " + QuoteName(source.name()));
         EXPECT_EQ(db.changes(), 3);
