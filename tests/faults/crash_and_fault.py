@@ -99,17 +99,22 @@ class Checker:
                 return self.states[key]
         db = sqlite3.connect(path)
         try:
-            integrity = db.execute("PRAGMA integrity_check").fetchone()[0]
-            digest = hashlib.sha256()
-            for name, sql in db.execute("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name"):
-                digest.update(repr((name, sql)).encode())
-                rows = db.execute('SELECT * FROM "%s" ORDER BY rowid' % name.replace('"', '""'))
-                while batch := rows.fetchmany(100000):
-                    digest.update(repr(batch).encode())
-            events = db.execute("SELECT COUNT(*) FROM SplitsEvents").fetchone()[0]
-            state = (integrity, digest.hexdigest(), events)
+            return self.read_state(db, key)
+        except sqlite3.Error as e:
+            return ("unreadable (%s)" % e, None, None)
         finally:
             db.close()
+
+    def read_state(self, db, key):
+        integrity = db.execute("PRAGMA integrity_check").fetchone()[0]
+        digest = hashlib.sha256()
+        for name, sql in db.execute("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name"):
+            digest.update(repr((name, sql)).encode())
+            rows = db.execute('SELECT * FROM "%s" ORDER BY rowid' % name.replace('"', '""'))
+            while batch := rows.fetchmany(100000):
+                digest.update(repr(batch).encode())
+        events = db.execute("SELECT COUNT(*) FROM SplitsEvents").fetchone()[0]
+        state = (integrity, digest.hexdigest(), events)
         if key:
             self.states[key] = state
         return state
