@@ -191,8 +191,10 @@ class Checker:
                     offset = self.open_offset(proc.pid, quotes)
                     if phase == "loading":
                         return offset is not None and total // 3 <= offset <= 2 * total // 3
-                    # The quotes are read and closed; the new file grows with the built tables.
-                    if offset is None and self.size(new) > 0:
+                    # The quotes were read and are closed; the new file grows with the built tables.
+                    if offset is not None:
+                        loaded["open"] = True
+                    elif loaded.get("open"):
                         loaded.setdefault("size", self.size(new))
                         return self.size(new) > loaded["size"]
                     return False
