@@ -6,8 +6,11 @@ namespace korvalin::commands {
 
 bool LockDataFolder(const std::string& folder, const char* command, std::optional<FolderLock>& lock, Outcome& outcome) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) return true;
-    FolderLock taken = FolderLock::Take(folder, command);
+    // A path given without a folder ("History.mdb", "quotes.csv") lies in the current folder,
+    // which its derived paths name as empty: that folder is locked, under its full name.
+    const std::string where = folder.empty() || folder == "." ? std::filesystem::current_path(ec).string() : folder;
+    if (where.empty() || !std::filesystem::is_directory(where, ec)) return true;
+    FolderLock taken = FolderLock::Take(where, command);
     if (!taken.held()) {
         outcome.Refuse(FolderInUseText(taken));
         return false;

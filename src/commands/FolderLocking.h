@@ -20,9 +20,10 @@ inline constexpr const char* kRemoveSplitsCommandName = "splits coefficients rem
 inline constexpr const char* kEditSplitsCommandName = "splits event edit";
 
 // Takes the lock of `folder` for `command` into `lock`; false with `outcome` refused by
-// FolderInUseText when another run holds it. A folder that does not exist gets no lock (there
-// is nothing in it to protect; the command then fails on its missing file as before). Throws
-// FileError when the folder exists but no lock file can be made there.
+// FolderInUseText when another run holds it. An empty folder (or ".") is the current one. A
+// folder that does not exist gets no lock (there is nothing in it to protect; the command
+// then fails on its missing file as before). Throws FileError when the folder exists but no
+// lock file can be made there.
 bool LockDataFolder(const std::string& folder, const char* command, std::optional<FolderLock>& lock, Outcome& outcome);
 
 // The data folder of a History.mdb path (its parent folder).

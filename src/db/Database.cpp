@@ -395,12 +395,25 @@ void TableCursor::update() {
 
 // ---------------------------------------------------------------- Database
 
+namespace {
+
+// The engine takes whatever stands at a journal's name for the journal: a folder there
+// failed every opening with a "disk I/O error" that named nothing. A folder is never deleted
+// in the place of a file either: it is the user's.
+void RefuseFolderAt(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw FolderInPlaceOfFile(path);
+}
+
+}  // namespace
+
 void CreateEmptyDatabase(const std::string& path) {
     if (path.empty()) throw FileError(err::BadFileName, path);
     std::error_code ec;
     // A journal left beside the old file belongs to it and must not meet the new one. It
     // goes first: when it cannot be deleted, the old file is still there.
     for (const std::string& p : {path + "-journal", path}) {
+        RefuseFolderAt(p);
         if (std::filesystem::exists(p, ec) && !std::filesystem::remove(p, ec))
             throw FileError(err::PathFileAccess, p, ec.message());
     }
@@ -443,6 +456,7 @@ void RemoveStaleJournal(const std::string& path) {
     const std::string journal = path + "-journal";
     std::error_code ec;
     if (!std::filesystem::exists(journal, ec)) return;
+    RefuseFolderAt(journal);
     // A hot journal holds the pages of a transaction that never ended (a split edit cut
     // off): deleting it without rolling it back would leave the file half-changed. Opening
     // the file makes the engine roll it back; a file it cannot open keeps nothing to save.
@@ -516,6 +530,7 @@ Database Database::Create(const std::string& path, OpenOptions options) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec))
         throw DbError(ErrDatabaseExists, "Database already exists: " + path);
+    RefuseFolderAt(path + "-journal");
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(handle, path);
@@ -529,6 +544,7 @@ Database Database::Create(const std::string& path, OpenOptions options) {
 Database Database::Open(const std::string& path, OpenOptions options) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) throw DbError(ErrFileNotFound, "Could not find file '" + path + "'.");
+    RefuseFolderAt(path + "-journal");
     sqlite3* handle = nullptr;
     const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);

@@ -175,7 +175,8 @@ struct OpenOptions {
 
 class Database {
 public:
-    // Creates a new, empty database file; the file must not exist.
+    // Creates a new, empty database file; the file must not exist. Both fail with
+    // FolderInPlaceOfFile when a folder stands at the name of the file's journal.
     static Database Create(const std::string& path, OpenOptions options = {});
     // Opens an existing database file for reading and writing.
     static Database Open(const std::string& path, OpenOptions options = {});
@@ -229,7 +230,8 @@ private:
 
 // Deletes the file (and a rollback journal left beside it) when present and creates an
 // empty database there, committed and closed. Fails with ErrBadFileName for an empty path
-// and ErrPathFileAccess when an old file cannot be deleted; the old file stays then.
+// and ErrPathFileAccess when an old file cannot be deleted or either is a folder (which is
+// never deleted); the old file stays then.
 void CreateEmptyDatabase(const std::string& path);
 
 // The longest path (counted as the engine sees it, made absolute) of a database file the
@@ -240,7 +242,8 @@ size_t DatabasePathLength(const std::string& path);
 
 // Settles a rollback journal left beside the database file: a hot one is rolled back into
 // the file first (the file gets its last committed state), then what is left is deleted.
-// Fails with ErrPathFileAccess when it cannot be deleted; the file is unchanged then.
+// Fails with ErrPathFileAccess when it cannot be deleted (FolderInPlaceOfFile for a folder,
+// which is never deleted); the file is unchanged then.
 void RemoveStaleJournal(const std::string& path);
 
 // Puts the finished database file `newPath` in the place of `path` with one rename: the new

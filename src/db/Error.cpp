@@ -42,4 +42,8 @@ std::string FileError::Describe(long number, const std::string& path, const std:
     return text;
 }
 
+FileError FolderInPlaceOfFile(const std::string& path) {
+    return FileError(err::PathFileAccess, path, kFolderInPlaceOfFileText);
+}
+
 }  // namespace korvalin

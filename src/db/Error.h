@@ -52,6 +52,13 @@ private:
     static std::string Describe(long number, const std::string& path, const std::string& what);
 };
 
+// What stands in a failure where a folder has the name of a file the program makes itself
+// (a database's journal, a new history being built).
+inline constexpr const char* kFolderInPlaceOfFileText =
+    "this is a folder, where the program needs a file of its own; move or rename the folder, please";
+// The failure (Path/File access error) naming the path of such a folder.
+FileError FolderInPlaceOfFile(const std::string& path);
+
 namespace db {
 // Numbers of the failures this layer raises itself; SQLite's own result codes are
 // offset by SqliteErrorBase so that they keep a range of their own.

@@ -1,4 +1,3 @@
-#include "gui/DialogKeys.h"
 #include "gui/Form10.h"
 
 #include <QCloseEvent>
@@ -13,7 +12,9 @@
 #include <algorithm>
 #include <set>
 
+#include "commands/FolderLocking.h"
 #include "commands/SplitsCommands.h"
+#include "gui/DialogKeys.h"
 #include "gui/Form5.h"
 #include "history/HistorySchema.h"
 #include "shell/ChooseFile.h"
@@ -53,6 +54,20 @@ void SplitsEventsModel::Reload(const std::string& databasePath) {
     endResetModel();
 }
 
+bool SplitsEventsModel::LockFolder(std::optional<FolderLock>& lock) {
+    // An edit under another run's import or estimation would be lost with the file it
+    // rebuilds, or be mixed into the table it rewrites.
+    commands::Outcome outcome;
+    bool taken = false;
+    if (!RunUnguarded(session_, [&] {
+            taken = commands::LockDataFolder(commands::FolderOf(table_.path()), commands::kEditSplitsCommandName, lock,
+                                             outcome);
+        }))
+        return false;
+    if (!taken) ShowWarning(session_, outcome.warning);
+    return taken;
+}
+
 void SplitsEventsModel::ReadAgain() {
     ShowWarning(session_, splits::kEventsChangedText);
     RunUnguarded(session_, [this] { Reload(); });
@@ -87,6 +102,8 @@ Qt::ItemFlags SplitsEventsModel::flags(const QModelIndex& index) const {
 bool SplitsEventsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || index.row() >= rowCount()) return false;
     const size_t r = static_cast<size_t>(index.row());
+    std::optional<FolderLock> lock;
+    if (!LockFolder(lock)) return false;
     splits::CellEdit edit;
     if (!RunUnguarded(session_,
                       [&] { edit = table_.SetCell(rows_[r], index.column(), value.toString().toStdString()); }))
@@ -119,6 +136,8 @@ bool SplitsEventsModel::RemoveRowSet(const std::set<int>& rows) {
         doomed.push_back(rows_[static_cast<size_t>(r)]);
     }
     if (doomed.empty()) return false;
+    std::optional<FolderLock> lock;
+    if (!LockFolder(lock)) return false;
     splits::EventEdit edit;
     if (!RunUnguarded(session_, [&] { edit = table_.DeleteRows(doomed); })) return false;
     if (edit.refused) {

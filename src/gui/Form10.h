@@ -4,11 +4,13 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "db/Value.h"
+#include "shell/FolderLock.h"
 #include "splits/SplitsEventsTable.h"
 
 class QTableView;
@@ -23,7 +25,9 @@ class Form5;
 
 // The grid's view of SplitsEvents: the rows as last read, shown and changed through the
 // engine's table object, which holds the rules (typed checks, rowid identity, a cell
-// confirmed as it shows). Refusals are shown as warnings, failures as run-time errors.
+// confirmed as it shows). Each edit holds the data folder's lock, as the command line's
+// does, and is refused while another run holds it. Refusals are shown as warnings,
+// failures as run-time errors.
 class SplitsEventsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -53,6 +57,9 @@ public:
     db::TypeCode tradeDateType() const { return table_.tradeDateType(); }
 
 private:
+    // Takes the data folder's lock for one edit into `lock`; false, with the refusal or the
+    // failure shown, when another run holds the folder.
+    bool LockFolder(std::optional<FolderLock>& lock);
     // The rows read again after the table was found changed under an edit.
     void ReadAgain();
 

@@ -14,6 +14,7 @@
 #include "import/LineSplitter.h"
 #include "import/RowAppender.h"
 #include "shell/Errors.h"
+#include "shell/FolderLock.h"
 #include "shell/MainMenu.h"
 #include "shell/Progress.h"
 #include "shell/Session.h"
@@ -55,6 +56,14 @@ int ColumnOf(const ColumnMapping& m, const char* name) {
     for (int c = 1; c <= kMaxImportColumns; ++c)
         if (m.ColumnNames[c] == name) return c;
     return 0;
+}
+
+// The files the program itself keeps in a data folder: the folder's lock, History.mdb with
+// its journal, and a new history being built. Read as quotes (a directory import with the
+// extension "lock" or "korvalin-new"), they would be taken as data, the new history even
+// while it is being written.
+bool IsProgramFile(const std::string& name) {
+    return name == kFolderLockFile || name.starts_with(history::kHistoryDbFile) || name.ends_with(kNewHistoryDbSuffix);
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
@@ -382,10 +391,11 @@ std::vector<std::string> ImportDirectoryFiles(const Session& s) {
         const bool matches = s.ImportExtension.empty()
                                  ? dot == std::string::npos
                                  : dot != std::string::npos && EqualNoCase(name.substr(dot + 1), s.ImportExtension);
-        // History.mdb itself is what the import builds, never one of its sources; nor is
-        // the session log, which lies here when this is the program's folder: read as data,
-        // each line rejected from it was appended to it again, without end.
-        if (!matches || s.DataDir + name == s.HistoryDbPath) continue;
+        // History.mdb itself is what the import builds, never one of its sources (nor are the
+        // program's other files); nor is the session log, which lies here when this is the
+        // program's folder: read as data, each line rejected from it was appended to it
+        // again, without end.
+        if (!matches || s.DataDir + name == s.HistoryDbPath || IsProgramFile(name)) continue;
         std::error_code sameError;
         if (it->path().filename() == logName && fs::equivalent(it->path(), s.LogFile.path(), sameError)) continue;
         names.push_back(name);
@@ -494,8 +504,10 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
     // Only a plain file of that name is taken for one an earlier import left; a link or a
     // folder there is not the program's.
     std::error_code leftError;
-    if (const auto left = fs::symlink_status(newPath, leftError); fs::exists(left) && !fs::is_regular_file(left))
+    if (const auto left = fs::symlink_status(newPath, leftError); fs::exists(left) && !fs::is_regular_file(left)) {
+        if (fs::is_directory(left)) throw FolderInPlaceOfFile(newPath);
         throw FileError(err::PathFileAccess, newPath, "not a file this program made");
+    }
     NewFileRemover remover{newPath};
     ImportRecord record(s.HistoryDbPath);
     summary.textData = true;

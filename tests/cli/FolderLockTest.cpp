@@ -112,5 +112,31 @@ TEST(FolderLock, AKilledHolderReleasesTheFolder) {
     EXPECT_EQ(run.status, 0) << run.out;
 }
 
+// A path without a folder names a file of the current folder, whose derived data folder is
+// empty: the commands lock the current folder then, as they lock a folder named in full.
+TEST(FolderLock, APathInTheCurrentFolderLocksThatFolder) {
+    DataFolder f;
+    const fs::path started = fs::current_path();
+    fs::current_path(f.data);
+    const std::vector<std::vector<std::string>> writing = {
+        {"analyze", "History.mdb"},
+        {"import", "Quotes.csv", "--columns", "2,3,4,5"},
+        {"splits", "update", "History.mdb"},
+        {"splits", "set", "History.mdb", "AAA", "2024-01-10", "2"},
+    };
+    const std::string historyBefore = test::ReadAll(f.history);
+    {
+        const FolderLock held = FolderLock::Take(f.data, "test holder");
+        ASSERT_TRUE(held.held());
+        for (const auto& args : writing) {
+            const test::CliRun run = test::RunCli(args, true);
+            EXPECT_EQ(run.status, 1) << args[0] << ' ' << args[1] << '\n' << run.out;
+            EXPECT_NE(run.out.find(InUse(f.data, "test holder", ::getpid())), std::string::npos) << run.out;
+            EXPECT_EQ(test::ReadAll(f.history), historyBefore) << args[0] << ' ' << args[1];
+        }
+    }
+    fs::current_path(started);
+}
+
 }  // namespace
 }  // namespace korvalin

@@ -3,7 +3,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "db/Database.h"
 #include "db/RowSource.h"
@@ -370,6 +373,48 @@ TEST_F(DatabaseTest, ReplaceDatabasePutsTheNewFileInPlaceOrLeavesBoth) {
     }
     EXPECT_TRUE(std::filesystem::exists(newPath));
     EXPECT_TRUE(std::filesystem::exists(folder));
+}
+
+// A folder at the journal's name is named as what it is, by every way into the file, and
+// is never deleted (it is the user's, empty or not); the database stays as it was.
+TEST_F(DatabaseTest, AFolderWhereTheJournalGoesIsNamedAndKept) {
+    {
+        Database db = Database::Create(path);
+        db.execute("CREATE TABLE T (A INTEGER)");
+    }
+    const std::string bytes = test::ReadAll(path);
+    const std::string journal = path + "-journal";
+    const std::string fresh = dir.file("Fresh.mdb");  // created afresh beside its journal's folder
+    const std::string newPath = dir.file("Test.mdb.new");
+    { Database db = Database::Create(newPath); }
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"open", [&] { Database::Open(path); }},
+        {"open read-only", [&] { Database::Open(path, OpenOptions{.readOnly = true}); }},
+        {"create", [&] { Database::Create(fresh); }},
+        {"create empty", [&] { CreateEmptyDatabase(path); }},
+        {"remove stale journal", [&] { RemoveStaleJournal(path); }},
+        {"replace", [&] { ReplaceDatabase(newPath, path); }},
+    };
+    for (const char* inside : {"", "/kept"}) {
+        for (const std::string& folder : {journal, fresh + "-journal"})
+            std::filesystem::create_directories(folder + inside);
+        for (const auto& [way, run] : ways) {
+            const std::string folder = std::string(way) == "create" ? fresh + "-journal" : journal;
+            try {
+                run();
+                ADD_FAILURE() << way << ": the folder was taken for a journal";
+            } catch (const FileError& e) {
+                EXPECT_EQ(e.number(), err::PathFileAccess) << way;
+                EXPECT_EQ(e.description(), "Path/File access error: " + folder + " (" + kFolderInPlaceOfFileText + ")")
+                    << way;
+            }
+            EXPECT_TRUE(std::filesystem::is_directory(folder + inside)) << way;
+            EXPECT_EQ(test::ReadAll(path), bytes) << way;
+        }
+        EXPECT_FALSE(std::filesystem::exists(fresh));
+        EXPECT_TRUE(std::filesystem::exists(newPath));
+        for (const std::string& folder : {journal, fresh + "-journal"}) std::filesystem::remove_all(folder);
+    }
 }
 
 // A journal of a transaction that never ended is rolled back into its file before it is

@@ -569,5 +569,45 @@ TEST(Form10, TheListButtonsSaveAndLoadTheEvents) {
     EXPECT_EQ(model->rowCount(), 3);
 }
 
+// The grid writes SplitsEvents only while it holds the data folder's lock: an edit under
+// another run (an import rebuilding the file, an estimation refilling the table) is refused
+// with the warning the command line gives, and nothing is written.
+TEST(Form10, EditsAreRefusedWhileAnotherRunHoldsTheFolder) {
+    SplitsWindows w;
+    splits::EstimateSplits(w.session, w.session.HistoryDbPath);
+    Form10 form(w.session, w.menu.get(), nullptr);
+    SplitsEventsModel* model = form.model();
+    ASSERT_EQ(model->rowCount(), 1);
+    const auto before = w.Events();
+    const int newRow = model->AddRow();
+    ASSERT_TRUE(model->setData(model->index(newRow, 0), "BBB"));
+    ASSERT_TRUE(model->setData(model->index(newRow, 2), "3"));
+    const std::string folder = w.dir.path().string();
+    {
+        const FolderLock held = FolderLock::Take(folder, "analysis elsewhere");
+        ASSERT_TRUE(held.held());
+        const std::string refusal = FolderInUseText(FolderLock::Take(folder, "probe"));
+        const std::vector<std::pair<const char*, std::function<bool()>>> edits = {
+            {"change a factor", [&] { return model->setData(model->index(0, 2), "4"); }},
+            {"complete a new row", [&] { return model->setData(model->index(newRow, 1), "2024-01-02"); }},
+            {"delete a row", [&] { return model->removeRows(0, 1); }},
+        };
+        for (const auto& [what, edit] : edits) {
+            w.ui.messages.clear();
+            EXPECT_FALSE(edit()) << what;
+            ASSERT_EQ(w.ui.messages.size(), 1u) << what;
+            EXPECT_EQ(w.ui.messages[0].text, refusal) << what;
+            EXPECT_EQ(w.ui.messages[0].title, "Warning message.") << what;
+            EXPECT_EQ(w.Events(), before) << what;
+        }
+        EXPECT_EQ(model->rowCount(), 2);
+    }
+    // Once the other run has ended, the same edit goes through.
+    w.ui.messages.clear();
+    EXPECT_TRUE(model->setData(model->index(0, 2), "4"));
+    EXPECT_TRUE(w.ui.messages.empty());
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-01|4"}));
+}
+
 }  // namespace
 }  // namespace korvalin::gui

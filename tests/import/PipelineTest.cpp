@@ -410,6 +410,35 @@ TEST(Import, DirectoryImportSkipsTheSessionLog) {
     for (const auto& l : t.LogLines()) EXPECT_FALSE(l.starts_with("Rejected line: ")) << l;
 }
 
+// The program's own files in the data folder are never read as quotes, whatever the
+// extension: the folder's lock (extension "lock") and History.mdb.korvalin-new, which the
+// import itself is writing meanwhile (extension "korvalin-new"; with no other file the
+// import then has no quotes at all).
+TEST(Import, DirectoryImportSkipsTheProgramsOwnFiles) {
+    const struct {
+        const char* extension;
+        std::vector<std::string> quoteFiles;  // taken, in name order
+    } cases[] = {
+        {"lock", {"a.lock", "b.lock"}},
+        {"korvalin-new", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        ImportSession t;
+        const std::string folder = t.dir.path().string() + "/quotes/";
+        t.dir.write("quotes/.korvalin.lock", "4242 import of historical data\n");
+        t.dir.write("quotes/History.mdb.korvalin-new", "left by a killed import\n");
+        t.dir.write("quotes/other.korvalin-new", "S01,2024-01-01,10,100\n");
+        std::string sample = folder + "other.korvalin-new";
+        for (const auto& name : c.quoteFiles) sample = t.dir.write("quotes/" + name, test::QuoteLines(2, 5));
+        const ImportSummary summary = ImportText(t, sample, 2);
+        std::vector<std::string> taken;
+        for (const auto& name : c.quoteFiles) taken.push_back(folder + name);
+        EXPECT_EQ(summary.files, taken);
+        EXPECT_EQ(summary.linesRejected, 0);
+    }
+}
+
 TEST(Import, RepeatedImportGivesTheSameDatabase) {
     ImportSession t;
     const std::string path = t.dir.write("q.csv", test::QuoteLines(5, 20));

@@ -208,5 +208,30 @@ TEST(ReplaceHistory, APathTooLongForTheEngineIsRefusedAndTheOldHistoryKept) {
     }
 }
 
+// A folder where the import needs a file of its own (the new history it builds, the old
+// history's journal) fails the import at once, naming the folder; the folder, empty or not,
+// and the old history stay as they were.
+TEST(ReplaceHistory, AFolderInThePlaceOfTheProgramsFileIsNamedAndTheOldHistoryKept) {
+    for (const char* suffix : {kNewHistoryDbSuffix, "-journal"}) {
+        for (const char* inside : {"", "/kept"}) {
+            SCOPED_TRACE(std::string(suffix) + inside);
+            HookedSession t;
+            const std::string quotes = t.dir.write("quotes/q.csv", test::QuoteLines(3, 20));
+            const auto before = MakeOldHistory(t.s, quotes);
+            const std::string folder = t.s.HistoryDbPath + suffix;
+            fs::create_directories(folder + inside);
+            try {
+                Import(t.s, quotes);
+                ADD_FAILURE() << "the import went on";
+            } catch (const FileError& e) {
+                EXPECT_EQ(e.description(), "Path/File access error: " + folder + " (" + kFolderInPlaceOfFileText + ")");
+            }
+            EXPECT_TRUE(fs::is_directory(folder + inside));
+            fs::remove_all(folder);  // the engine opens no database beside a folder of its journal's name
+            EXPECT_EQ(Contents(t.s.HistoryDbPath), before);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvalin
