@@ -118,8 +118,12 @@ TEST(WindowPlacement, WindowsOpenCentredOverTheMenuAndOnTheScreen) {
         const QRect g = window->frameGeometry();
         EXPECT_GE(g.left(), room.left()) << what;
         EXPECT_GE(g.top(), room.top()) << what;
-        if (g.width() <= room.width()) EXPECT_LE(g.right(), room.right()) << what;
-        if (g.height() <= room.height()) EXPECT_LE(g.bottom(), room.bottom()) << what;
+        if (g.width() <= room.width()) {
+            EXPECT_LE(g.right(), room.right()) << what;
+        }
+        if (g.height() <= room.height()) {
+            EXPECT_LE(g.bottom(), room.bottom()) << what;
+        }
     }
 }
 

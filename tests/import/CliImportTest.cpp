@@ -61,7 +61,9 @@ TEST(CliImport, ControlBytesOfTheFileAreShownEscaped) {
         const CliRun run = RunCli(args);
         EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find('\x07'), std::string::npos) << run.out;
-        if (args.size() == 2) EXPECT_NE(run.out.find("X\\x1b[2J\\x1b]0;"), std::string::npos) << run.out;
+        if (args.size() == 2) {
+            EXPECT_NE(run.out.find("X\\x1b[2J\\x1b]0;"), std::string::npos) << run.out;
+        }
     }
     const CliRun done = RunCli({"import", path, "--columns", "2,3,4,5"});
     EXPECT_NE(done.out.find("rejected: 1 (a stock and day repeated in its file: 1, a line or stock name beyond the "

@@ -593,7 +593,9 @@ TEST(Import, AUserDatabaseWithNullsOrIsoTimesOfDayIsImported) {
         }
         t.Select(3, path);
         EXPECT_TRUE(RunImport(t.s, ColumnMapping{}).completed) << c.updates[0];
-        if (c.rowsOfA) EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Symbol = 'A'"), *c.rowsOfA);
+        if (c.rowsOfA) {
+            EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Symbol = 'A'"), *c.rowsOfA);
+        }
     }
 }
 
