@@ -54,7 +54,7 @@ std::string Line(const std::string& symbol, const std::string& date, double pric
 }
 
 std::string Symbol(int i) {
-    char buffer[8];
+    char buffer[16];  // room for any int
     std::snprintf(buffer, sizeof buffer, "S%02d", i);
     return buffer;
 }
