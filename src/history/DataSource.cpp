@@ -1,10 +1,13 @@
 #include "history/DataSource.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "history/HistorySchema.h"
 #include "shell/ChooseFile.h"
 #include "shell/MainMenu.h"
+#include "shell/ProgramFiles.h"
 #include "shell/Session.h"
 
 namespace korvalin {
@@ -72,15 +75,45 @@ void DataSourceBrowseDatabase(Session& s) {
     s.HistoryDbPath = ChooseFile(s, kBrowseDbTitle, kBrowseDbFilter);
 }
 
+namespace {
+// The user's copy of the shipped sample `shipped`, made afresh (written beside and renamed,
+// so that a reader of an earlier copy keeps whole lines); empty after a warning.
+std::string CopyDemonstrationSample(Session& s, const std::string& shipped) {
+    namespace fs = std::filesystem;
+    const std::string dir = UserDemoDir();
+    const std::string copy = dir + kDemoSampleFile;
+    const std::string part = copy + ".part";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!ec) fs::copy_file(shipped, part, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(part, copy, ec);
+    if (!ec) return copy;
+    std::error_code ignored;
+    fs::remove(part, ignored);
+    ShowWarning(s, kDemoSampleCopyFailedText + dir + " (" + ec.message() + ")");
+    return {};
+}
+}  // namespace
+
 void DataSourceDemonstrationSample(Session& s) {
     s.DataStructure = 1;
-    s.ImportPath = s.AppDir + kDemoSampleFile;
     s.HistoryDbPath.clear();
+    s.ImportPath.clear();
+    // The import writes History.mdb and RESULTS/ beside the file it reads: a build imports
+    // the sample where it lies, an installed or read-only program a copy in the user's folder.
+    const std::string beside = s.AppDir + kDemoSampleFile;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(s.ImportPath, ec)) {
-        ShowWarning(s, kDemoSampleMissingText);
-        s.ImportPath.clear();
+    if (!IsInstalledProgram(s.AppDir) && ::access(s.AppDir.c_str(), W_OK) == 0 &&
+        std::filesystem::is_regular_file(beside, ec)) {
+        s.ImportPath = beside;
+        return;
     }
+    const std::optional<std::string> shipped = FindProgramFile(s.AppDir, kDemoSampleFile);
+    if (!shipped) {
+        ShowWarning(s, kDemoSampleMissingText);
+        return;
+    }
+    s.ImportPath = CopyDemonstrationSample(s, *shipped);
 }
 
 }  // namespace korvalin

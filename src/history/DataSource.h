@@ -23,10 +23,14 @@ void DataSourceDialogOpened(Session& s);         // empties ImportPath and Histo
 void DataSourceStructureChosen(Session& s, int structure);  // Option1..Option3
 void DataSourceBrowseImport(Session& s);         // Command1
 void DataSourceBrowseDatabase(Session& s);       // Command2
-void DataSourceDemonstrationSample(Session& s);  // Command4
+// Command4: the shipped sample as ImportPath; in a writable build the one beside the
+// program, else a fresh copy in UserDemoDir() (an installed program's own is read-only).
+void DataSourceDemonstrationSample(Session& s);
 
 inline constexpr const char* kDemoSampleFile = "DemoHist.txt";
 inline constexpr const char* kDemoSampleMissingText = "Demonstration sample file was not found!";
+// Followed by the folder and the reason.
+inline constexpr const char* kDemoSampleCopyFailedText = "The demonstration sample could not be copied to ";
 inline constexpr const char* kBrowseTextTitle = "Select historical text data for importing.";
 inline constexpr const char* kBrowseTextFilter = "Text files (*.txt; *.csv)|*.txt;*.csv;|All (*.*)|*.*";
 inline constexpr const char* kBrowseImportDbTitle = "Select History.mdb database for importing.";

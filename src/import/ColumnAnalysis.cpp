@@ -105,7 +105,8 @@ std::string ColumnTypeLabel(const ColumnAnalysis& a, int column, const RegionalS
 RegionalSettings FileRegionalSettings(const Session& s, const std::string& path) {
     std::error_code ec;
     for (const auto& sample :
-         {std::optional<std::string>(s.AppDir + kDemoSampleFile), FindProgramFile(s.AppDir, kDemoSampleFile)})
+         {std::optional<std::string>(s.AppDir + kDemoSampleFile), FindProgramFile(s.AppDir, kDemoSampleFile),
+          std::optional<std::string>(UserDemoDir() + kDemoSampleFile)})
         if (sample && std::filesystem::equivalent(path, *sample, ec)) return RegionalSettings{};
     return s.Regional;
 }

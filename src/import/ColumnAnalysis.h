@@ -47,9 +47,10 @@ std::string FitText(std::string_view utf8, size_t width);
 // whole numbers 1..19, all different, each column of a defined type. The mapping with the
 // four field names when accepted, nullopt when refused.
 // The settings a file's items are classified and converted with: the user's, except for
-// the demonstration sample the program ships, which is written with a decimal point and
-// ISO dates whatever the user's settings are (read with theirs, a decimal-comma locale
-// made its prices texts and the import end on the type mismatch).
+// the demonstration sample the program ships (or the user's copy of it, `UserDemoDir()`),
+// which is written with a decimal point and ISO dates whatever the user's settings are
+// (read with theirs, a decimal-comma locale made its prices texts and the import end on
+// the type mismatch).
 RegionalSettings FileRegionalSettings(const Session& s, const std::string& path);
 
 std::optional<ColumnMapping> AcceptColumnEntries(const std::array<std::string, 4>& entries,

@@ -58,11 +58,8 @@ struct Session {
 inline constexpr char kFolderSeparator = '/';
 
 // Start-up: the session defaults, AppDir from the program's folder, and the new session
-// log (in AppDir when it is writable, else in the user's data folder).
+// log (in `LogFileDir(AppDir)`: AppDir for a writable build, else the user's data folder).
 void StartSession(Session& session, const std::string& programDir);
-// The folder of the session log and the settings file: AppDir when it is writable, else
-// the user's data folder (created when missing). Ends with the folder separator.
-std::string SessionFilesDir(const std::string& appDir);
 // Normal end: the log's end line.
 void EndSession(Session& session);
 

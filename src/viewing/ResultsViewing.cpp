@@ -61,7 +61,7 @@ std::string DefaultBrowserLocation() {
 }
 
 std::string SettingsFilePath(const Session& s) {
-    return SessionFilesDir(s.AppDir) + kSettingsFileName;
+    return SettingsFileDir(s.AppDir) + kSettingsFileName;
 }
 
 std::string SettingsFirstField(std::string_view bytes) {

@@ -39,7 +39,7 @@ struct BrowserStart {
 // The default browser location: the path of xdg-open found on PATH, empty when none.
 std::string DefaultBrowserLocation();
 
-// The settings file: in AppDir when it is writable, else in the user's data folder.
+// The settings file: in AppDir for a writable build, else in the user's configuration folder.
 std::string SettingsFilePath(const Session& s);
 // The first field of the settings file's first line: leading blanks skipped, ended by the
 // first comma or the line's end, a field in double quotes read without them.

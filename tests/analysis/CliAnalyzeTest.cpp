@@ -89,7 +89,9 @@ TEST(CliAnalyze, TheCorrelationTakesTheUsersSeparator) {
                                   program.path().string()),
                          out.str()};
         EXPECT_EQ(run.status, c.status) << c.locale << " " << c.typed << "\n" << run.out;
-        if (c.shown) EXPECT_TRUE(Has(run, c.shown)) << c.locale << " " << c.typed << "\n" << run.out;
+        if (c.shown) {
+            EXPECT_TRUE(Has(run, c.shown)) << c.locale << " " << c.typed << "\n" << run.out;
+        }
     }
 }
 

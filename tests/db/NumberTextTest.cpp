@@ -54,7 +54,9 @@ void ExpectTextsOf(const Expected& e, const std::string& where) {
         const double v = kValues[i];
         EXPECT_EQ(GeneralNumberText(v, 7), e.general7[i]) << v << " " << where;
         EXPECT_EQ(GeneralNumberText(v, 15, LetterCase::Upper), e.general15Upper[i]) << v << " " << where;
-        if (std::isfinite(v)) EXPECT_EQ(FixedNumberText(v, 42), e.fixed42[i]) << v << " " << where;
+        if (std::isfinite(v)) {
+            EXPECT_EQ(FixedNumberText(v, 42), e.fixed42[i]) << v << " " << where;
+        }
     }
 }
 

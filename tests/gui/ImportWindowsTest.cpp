@@ -207,7 +207,9 @@ TEST(Form8, StaysOpenWhileAnotherOperationRuns) {
         });
         EXPECT_EQ(resultsMeanwhile, results) << how;
         EXPECT_TRUE(dialog->isVisible()) << how;
-        if (std::string(how) == "close box") EXPECT_FALSE(closed);
+        if (std::string(how) == "close box") {
+            EXPECT_FALSE(closed);
+        }
     }
     EXPECT_TRUE(dialog->close());  // once the operation is over, the paths are derived
     EXPECT_EQ(w.session.ResultsDbPath, w.dir.file("b/RESULTS/Results.mdb"));

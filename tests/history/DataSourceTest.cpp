@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "history/DataSource.h"
+#include "import/ColumnAnalysis.h"
+#include "support/Environment.h"
 #include "support/TestSession.h"
 
 namespace korvalin {
@@ -87,6 +91,59 @@ TEST(DataSourceDialog, OptionsBrowsingAndTheDemonstrationSample) {
     DataSourceDemonstrationSample(t.s);
     EXPECT_EQ(t.s.ImportPath, t.s.AppDir + "DemoHist.txt");
     EXPECT_EQ(t.ui.messages.size(), 1u);
+}
+
+// An installed program's sample lies in a shared folder nobody may write in, and the import
+// writes History.mdb beside the file it reads: the user's copy is selected instead, made
+// afresh at every choice, and read with the settings of the shipped sample.
+TEST(DataSourceDialog, AnInstalledProgramSelectsTheUsersCopyOfTheSample) {
+    namespace fs = std::filesystem;
+    test::TestSession t(test::StartLog::No);
+    test::ScopedEnvironment env;
+    env.Set("XDG_DATA_HOME", t.dir.file("xdg"));
+    fs::create_directories(t.dir.path() / "bin");
+    t.s.AppDir = t.dir.file("bin") + "/";
+    const std::string shipped = t.dir.write("share/korvalin/DemoHist.txt", "DEMO,2024-01-02,12.5,100\n");
+    const std::string copy = t.dir.file("xdg/Korvalin/Demo/DemoHist.txt");
+
+    t.s.HistoryDbPath = "b";
+    DataSourceDemonstrationSample(t.s);
+    EXPECT_TRUE(t.ui.messages.empty());
+    EXPECT_EQ(t.s.ImportPath, copy);
+    EXPECT_TRUE(t.s.HistoryDbPath.empty());
+    EXPECT_EQ(test::ReadAll(copy), "DEMO,2024-01-02,12.5,100\n");
+    DerivePaths(t.s);
+    EXPECT_EQ(t.s.HistoryDbPath, t.dir.file("xdg/Korvalin/Demo/History.mdb"));
+
+    t.dir.write("share/korvalin/DemoHist.txt", "DEMO,2024-01-03,13.5,200\n");  // a newer release
+    DataSourceDemonstrationSample(t.s);
+    EXPECT_EQ(test::ReadAll(copy), "DEMO,2024-01-03,13.5,200\n");
+    EXPECT_FALSE(fs::exists(copy + ".part"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.dir.path() / "share/korvalin"), fs::directory_iterator()), 1);
+
+    t.s.Regional.decimalSeparator = ',';
+    for (const std::string& sample : {shipped, copy})
+        EXPECT_EQ(FileRegionalSettings(t.s, sample).decimalSeparator, '.');
+    EXPECT_EQ(FileRegionalSettings(t.s, t.dir.write("other.txt", "x")).decimalSeparator, ',');
+}
+
+TEST(DataSourceDialog, ACopyOfTheSampleThatFailsIsShownAndSelectsNothing) {
+    namespace fs = std::filesystem;
+    test::TestSession t(test::StartLog::No);
+    test::ScopedEnvironment env;
+    env.Set("XDG_DATA_HOME", t.dir.file("xdg"));
+    t.dir.write("xdg/Korvalin", "a file where the folder belongs");
+    fs::create_directories(t.dir.path() / "bin");
+    t.s.AppDir = t.dir.file("bin") + "/";
+    t.dir.write("share/korvalin/DemoHist.txt", "x");
+    t.s.ImportPath = "a";
+    DataSourceDemonstrationSample(t.s);
+    EXPECT_TRUE(t.s.ImportPath.empty());
+    ASSERT_EQ(t.ui.messages.size(), 1u);
+    EXPECT_EQ(t.ui.messages[0].text.rfind(
+                  std::string(kDemoSampleCopyFailedText) + t.dir.file("xdg/Korvalin/Demo/") + " (", 0),
+              0u)
+        << t.ui.messages[0].text;
 }
 
 }  // namespace

@@ -72,8 +72,9 @@ TEST(CliImport, ControlBytesOfTheFileAreShownEscaped) {
         const CliRun run = RunCli(args);
         EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find('\x07'), std::string::npos) << run.out;
-        if (args.size() == 4 && args[2] == "--rows")
+        if (args.size() == 4 && args[2] == "--rows") {
             EXPECT_NE(run.out.find("X\\x1b[2J\\x1b]0;"), std::string::npos) << run.out;
+        }
     }
     const CliRun done = RunCli({"import", path, "--columns", "2,3,4,5"});
     EXPECT_NE(done.out.find("rejected: 1 (a stock and day repeated in its file: 1, a line or stock name beyond the "
@@ -137,7 +138,9 @@ TEST(CliImport, ThePreviewShowsItsFirstRowsBelowTheHint) {
                    test::TradingDayIso(static_cast<int>(index % 12));
         };
         EXPECT_NE(preview.find(row(c.rows - 1)), std::string::npos) << row(c.rows - 1) << '\n' << preview;
-        if (c.rows < 48) EXPECT_EQ(preview.find(row(c.rows)), std::string::npos) << row(c.rows);
+        if (c.rows < 48) {
+            EXPECT_EQ(preview.find(row(c.rows)), std::string::npos) << row(c.rows);
+        }
     }
     for (const auto& [rows, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"--rows", "0"}, "--rows takes a positive whole number, not '0'"},

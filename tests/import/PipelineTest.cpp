@@ -54,7 +54,7 @@ std::string Line(const std::string& symbol, const std::string& date, double pric
 }
 
 std::string Symbol(int i) {
-    char buffer[8];
+    char buffer[16];  // room for any int
     std::snprintf(buffer, sizeof buffer, "S%02d", i);
     return buffer;
 }
@@ -622,7 +622,9 @@ TEST(Import, AUserDatabaseWithNullsOrIsoTimesOfDayIsImported) {
         }
         t.Select(3, path);
         EXPECT_TRUE(RunImport(t.s, ColumnMapping{}).completed) << c.updates[0];
-        if (c.rowsOfA) EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Symbol = 'A'"), *c.rowsOfA);
+        if (c.rowsOfA) {
+            EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM History WHERE Symbol = 'A'"), *c.rowsOfA);
+        }
     }
 }
 

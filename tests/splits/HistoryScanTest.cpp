@@ -116,7 +116,9 @@ TEST(HistoryScan, RangesGiveTheSequentialWalksChangesForAnyThreadCount) {
         db.close();
         db = db::Database::Open(path);
         const auto expected = SequentialChanges(db);
-        if (!made.disordered) ASSERT_TRUE(expected) << "history " << history;
+        if (!made.disordered) {
+            ASSERT_TRUE(expected) << "history " << history;
+        }
         (expected ? complete : incomplete) += 1;
         if (expected) changes += static_cast<int>(expected->size());
         for (unsigned threads : {1u, 2u, 3u, 7u}) {

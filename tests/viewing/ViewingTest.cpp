@@ -12,6 +12,7 @@
 #include "shell/MainMenu.h"
 #include "shell/RegionalSettings.h"
 #include "shell/Session.h"
+#include "support/Environment.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempDir.h"
 #include "viewing/ResultsViewing.h"
@@ -260,22 +261,16 @@ TEST(SettingsFile, EveryPathIsReadBackAsSaved) {
     EXPECT_EQ(test::ReadAll(v.Settings()), "/usr/bin/firefox\r\n");
 }
 
-TEST(SettingsFile, GoesToTheUserDataFolderWhenTheProgramFolderIsNotWritable) {
+TEST(SettingsFile, GoesToTheUserConfigFolderWhenTheProgramFolderIsNotWritable) {
     test::ScriptedUserInterface ui;
     Viewing v(ui);
     EXPECT_EQ(SettingsFilePath(v.session), v.session.AppDir + "Torvane.ini");
-    const std::string dataHome = v.dir.file("xdg");
-    const char* oldXdg = std::getenv("XDG_DATA_HOME");
-    const std::string saved = oldXdg ? oldXdg : "";
-    ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    test::ScopedEnvironment env;
+    env.Set("XDG_CONFIG_HOME", v.dir.file("xdg"));
     v.session.AppDir = v.dir.file("gone") + "/";  // no folder there, so none to write into
     v.session.BrowserPath = "/usr/bin/firefox";
     SaveBrowserPath(v.session);
-    if (oldXdg)
-        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(test::ReadAll(dataHome + "/Korvalin/Torvane.ini"), "/usr/bin/firefox\r\n");
+    EXPECT_EQ(test::ReadAll(v.dir.file("xdg/Korvalin/Torvane.ini")), "/usr/bin/firefox\r\n");
 }
 
 TEST(Help, FoundBesideTheProgramElseInTheInstalledDataFolder) {
