@@ -55,7 +55,9 @@ TEST(CliUsage, HelpFormsPrintTheUsageAndAWrongCallNamesIt) {
     for (const auto& c : cases) {
         const test::CliRun out = test::RunCli(c.args);
         EXPECT_EQ(out.status, c.status) << c.args[0] << ' ' << c.out << c.err;
-        if (!c.out.empty()) EXPECT_NE(out.out.find(c.out), std::string::npos) << out.out;
+        if (!c.out.empty()) {
+            EXPECT_NE(out.out.find(c.out), std::string::npos) << out.out;
+        }
         if (!c.err.empty()) {
             EXPECT_EQ(out.out.find("Usage:"), std::string::npos) << out.out;
             const test::CliRun all = test::RunCli(c.args, true);
