@@ -1,5 +1,6 @@
 #include "commands/SplitsCommands.h"
 
+#include "commands/Cancelling.h"
 #include "commands/FolderLocking.h"
 #include "shell/Session.h"
 #include "splits/SplitCoefficients.h"
@@ -25,7 +26,7 @@ Result ChangeCoefficients(Session& s, const SplitsRequest& request, const char* 
     Result outcome;
     std::optional<FolderLock> lock;
     if (!LockDataFolder(FolderOf(request.historyDbPath), name, lock, outcome)) return outcome;
-    step(outcome);
+    RunCancellable(s, outcome, kSplitsCancelledText, [&] { step(outcome); });
     s.ui.Beep();
     return outcome;
 }
@@ -51,8 +52,8 @@ Outcome RemoveSplits(Session& s, const SplitsRequest& request) {
 
 SplitsList ListSplits(Session& s, const SplitsRequest& request) {
     SplitsList outcome;
-    splits::BuildSplitsList(s, request.historyDbPath);
-    outcome.text = s.SplitsListText;
+    if (RunCancellable(s, outcome, kNothingChangedText, [&] { splits::BuildSplitsList(s, request.historyDbPath); }))
+        outcome.text = s.SplitsListText;
     return outcome;
 }
 

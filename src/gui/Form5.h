@@ -32,6 +32,9 @@ public:
     explicit Form5(Session& session, QWidget* parent = nullptr);
 
     QProgressBar* progressBar() const { return progressBar_; }
+    // "Cancel" beside the bar: enabled only while a long operation runs, it asks that
+    // operation to stop at its next progress step.
+    QPushButton* cancelButton() const { return cancelButton_; }
     // Shows ImportPath, HistoryDbPath and DataStructure in the display fields.
     void RefreshDisplayFields();
     // Runs a long operation with every command disabled, then refreshes the fields. A
@@ -40,7 +43,8 @@ public:
     // the commands still disabled (EndFatally).
     bool RunLongOperation(const std::function<void()>& operation, const commands::Outcome* outcome = nullptr);
     // Shows a command's outcome: a refusal's warning (then lets the window repaint when
-    // asked), a fatal end (EndFatally). True when the command was done.
+    // asked), what a cancel kept (a message box), a fatal end (EndFatally). True when the
+    // command was done.
     bool Conclude(const commands::Outcome& outcome, bool repaint = false);
     // The end of the session by a guarded operation: every command disabled for good, the
     // report shown, and the event loop left with exit status 2.
@@ -68,6 +72,7 @@ private:
     QLineEdit* text2_ = nullptr;
     QLineEdit* text3_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     bool busy_ = false;
     bool ended_ = false;
     bool fatal_ = false;

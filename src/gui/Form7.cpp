@@ -127,7 +127,7 @@ void Form7::OnCommand(const QString& name) {
         for (auto& [n, button] : buttons_) button->setEnabled(false);
         const bool built = menu_.RunLongOperation([&] { list = commands::ListSplits(session_, {path}); });
         for (auto& [n, button] : buttons_) button->setEnabled(true);
-        if (built) {
+        if (built && menu_.Conclude(list)) {
             Form9* view = OpenWindow<Form9>(&menu_);
             if (!view) view = new Form9(&menu_, this);
             view->ShowList(list.text);

@@ -20,6 +20,8 @@ void VerifyPortfolioPickingAction(MenuContext& ctx) {
     if (ctx.menu.Conclude(run, true)) {
         const GroupProfits& c = run.compounded;
         chart = ShowVerificationChart(ctx.menu, run.periodTitle, c[0], c[1], c[2], c[3]);
+    } else if (run.cancelled()) {
+        return;  // the box said how far it came
     } else if (!run.message.empty()) {
         s.ui.MessageBox(run.message, kAppTitle);
     }
