@@ -63,13 +63,14 @@ Figures Measure(TimingInterface& ui, const std::function<commands::Outcome()>& c
     Figures f;
     ui = TimingInterface();
     auto start = Clock::now();
-    if (!command().done()) std::fprintf(stderr, "the whole run did not end done\n");
+    if (const commands::Outcome whole = command(); !whole.done())
+        std::fprintf(stderr, "the whole run did not end done: %s\n", whole.warning.c_str());
     f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     f.longestGap = ui.longestGap;
     f.displays = ui.displays;
     for (int eighth = 1; eighth < 8; ++eighth) {
         ui = TimingInterface();
-        ui.cancelAt = f.displays * static_cast<size_t>(eighth) / 8;
+        ui.cancelAt = std::max<size_t>(1, f.displays * static_cast<size_t>(eighth) / 8);
         const commands::Outcome outcome = command();
         const double stop = std::chrono::duration<double>(Clock::now() - ui.requested).count();
         if (!outcome.cancelled()) std::fprintf(stderr, "the run cancelled at %zu was not cancelled\n", ui.cancelAt);

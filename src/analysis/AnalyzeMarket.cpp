@@ -216,7 +216,11 @@ std::string StartResultsBuild(const std::string& resultsDir) {
     bool present = Present(dir, status);
     // A run cut off between its renames: without the results folder the old one holds the
     // previous results whole and goes back; beside it, the new results were in place already.
-    if (Present(oldDir, oldStatus) && S_ISDIR(oldStatus.st_mode)) {
+    const bool oldPresent = Present(oldDir, oldStatus);
+    // Anything else of the old folder's name is none of the program's folders: a link there
+    // goes itself, so that the rename at the end is not refused.
+    if (oldPresent && !S_ISDIR(oldStatus.st_mode) && ::unlink(oldDir.c_str()) != 0) FailOn(oldDir);
+    if (oldPresent && S_ISDIR(oldStatus.st_mode)) {
         if (!present) {
             if (::rename(oldDir.c_str(), dir.c_str()) != 0) FailOn(oldDir);
             present = Present(dir, status);

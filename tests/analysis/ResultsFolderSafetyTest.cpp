@@ -158,14 +158,15 @@ TEST(ResultsFolderSafety, ARunCutOffBetweenTheRenamesIsSettledByTheNext) {
 }
 
 // The run writes into a folder made afresh, so a link planted where the results go (inside the
-// results folder, or as the folder the run builds in) receives nothing; the run's files replace
-// a link of their name, and the files it leads to stay as they were.
+// results folder, or as the folder the run builds in or renames the old results to) receives nothing; the run's files
+// replace a link of their name, and the files it leads to stay as they were.
 TEST(ResultsFolderSafety, ALinkPlantedWhereTheResultsGoReceivesNothing) {
     DataFolders f;
     fs::create_directories(f.results);
     fs::create_symlink("../MyNotes.txt", f.results / "Results.mdb");
     fs::create_symlink("../MyNotes.txt", f.results / "Korvalin.htm");
     fs::create_directory_symlink("../elsewhere", f.data / "RESULTS.korvalin-new");
+    fs::create_directory_symlink("../elsewhere", f.data / "RESULTS.korvalin-old");
     const auto outside = FilesUnder(f.root.path() / "elsewhere");
 
     const test::CliRun run = test::RunCli({"analyze", f.data.string()}, true);
