@@ -11,6 +11,7 @@
 #include "db/Database.h"
 #include "history/HistorySchema.h"
 #include "import/RowAppender.h"
+#include "shell/Cancellation.h"
 #include "shell/Errors.h"
 #include "shell/Failures.h"
 #include "shell/Progress.h"
@@ -379,7 +380,10 @@ private:
             out.SetNumber(splitsColumn, 1.0);
             out.SetInt(splitsColumn + 1, dateNum[r.date]);
             out.EndRow();
-            if ((++written & 0x3ffff) == 0) s_.ui.ProcessEvents();
+            if ((++written & 0x3ffff) == 0) {
+                s_.ui.ProcessEvents();
+                ThrowIfCancelRequested();
+            }
         }
         out.Finish();
     }
