@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ Figures Measure(TimingInterface& ui, const std::function<commands::Outcome()>& c
     ui = TimingInterface();
     auto start = Clock::now();
     if (const commands::Outcome whole = command(); !whole.done())
-        std::fprintf(stderr, "the whole run did not end done: %s\n", whole.warning.c_str());
+        std::fprintf(stderr, "the whole run did not end done (status %d): %s%s\n", static_cast<int>(whole.status),
+                     whole.warning.c_str(), whole.fatal ? whole.fatal->text.c_str() : "");
     f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     f.longestGap = ui.longestGap;
     f.displays = ui.displays;
@@ -95,7 +97,7 @@ int main(int argc, char** argv) {
         if (option == "--work") work = argv[i + 1];
         if (option == "--csv") csv = argv[i + 1];
     }
-    StartChartPainting(argc, argv);
+    const std::unique_ptr<QGuiApplication> painting = StartChartPainting(argc, argv);
     fs::create_directories(work);
     const std::string copy = work + "/History.mdb";
     fs::copy_file(history, copy, fs::copy_options::overwrite_existing);
