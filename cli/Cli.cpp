@@ -34,6 +34,10 @@ int ShowOutcome(CliContext& ctx, const commands::Outcome& outcome) {
         ShowFatalEnd(ctx.ui, *outcome.fatal);
         return kExitFatal;
     }
+    if (outcome.cancelled()) {
+        ctx.err << EscapeControlCharacters(outcome.kept) << '\n';
+        return kExitCancelled;
+    }
     if (outcome.refused()) {
         if (!outcome.warning.empty()) ShowWarning(ctx.session, outcome.warning);
         return kExitRefused;

@@ -43,7 +43,7 @@ int RunVerifyCommand(CliContext& ctx) {
         ctx.out.flush();
     };
     const commands::VerificationRun run = commands::VerifyPortfolioPicking(s, options);
-    if (run.ended()) return ShowOutcome(ctx, run);
+    if (run.ended() || run.cancelled()) return ShowOutcome(ctx, run);
     int status = kExitDone;
     if (run.refused()) {
         status = ShowOutcome(ctx, run);

@@ -1,4 +1,5 @@
 // korvalin-cli: the batch front end. It runs the same commands as the windows.
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "Cli.h"
+#include "shell/Cancellation.h"
+#include "shell/Failures.h"
 
 namespace {
 
@@ -19,9 +22,29 @@ std::string ProgramDir() {
     return std::filesystem::path(buffer).parent_path().string();
 }
 
+// The first Ctrl-C or SIGTERM asks the command to stop at its next progress step, where it
+// puts its files back and says what it kept. A second one ends at once: that loses nothing,
+// since History.mdb and the results are replaced by a rename only when whole; what is left is
+// an unfinished History.mdb.korvalin-new or RESULTS.korvalin-new, which the next import or
+// analysis removes.
+void OnInterrupt(int) {
+    if (korvalin::CancelRequested()) ::_exit(korvalin::kExitCancelled);
+    korvalin::RequestCancel();
+}
+
+void CancelOnInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    ::sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    CancelOnInterrupt();
     return korvalin::cli::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, ProgramDir(),
                               ::isatty(STDERR_FILENO) != 0);
 }

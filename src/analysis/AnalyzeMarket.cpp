@@ -54,9 +54,79 @@ constexpr const char* kResultsFolderRefusalStart = "The results folder ";
 constexpr const char* kResultsFolderRefusalEnd =
     " is a link or not a folder: nothing was deleted or written there. Make it a folder of its own, please!";
 
+constexpr const char* kNewResultsSuffix = ".korvalin-new";
+constexpr const char* kOldResultsSuffix = ".korvalin-old";
+
 std::string WithoutTrailingSeparators(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
+}
+
+[[noreturn]] void FailOn(const std::string& path, int failure = errno) {
+    throw FileError(err::PathFileAccess, path, std::strerror(failure));
+}
+
+bool Present(const std::string& path, struct stat& status) {
+    if (::lstat(path.c_str(), &status) == 0) return true;
+    if (errno != ENOENT) FailOn(path);
+    return false;
+}
+
+// A folder opened without following a link, as a directory stream that owns the descriptor.
+using FolderStream = std::unique_ptr<DIR, int (*)(DIR*)>;
+FolderStream OpenFolder(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) FailOn(dir);
+    DIR* entries = ::fdopendir(fd);
+    if (!entries) {
+        const int failure = errno;
+        ::close(fd);
+        FailOn(dir, failure);
+    }
+    return FolderStream(entries, ::closedir);
+}
+
+// Calls f(name, status) for each entry of the folder but "." and "..".
+template <class F>
+void ForEachEntry(DIR* entries, const std::string& dir, F f) {
+    errno = 0;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        struct stat status {};
+        if (name != "." && name != ".." && ::fstatat(::dirfd(entries), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+            f(name, status);
+        errno = 0;
+    }
+    if (errno != 0) FailOn(dir);
+}
+
+void SyncPath(const std::string& path, bool folder) {
+    // A folder may be reached through a link (a data folder that is one); a file is the run's own.
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NOFOLLOW) | O_CLOEXEC);
+    if (fd < 0) FailOn(path);
+    const int synced = ::fsync(fd);
+    const int failure = errno;
+    ::close(fd);
+    if (synced != 0) FailOn(path, failure);
+}
+
+// The previous results once the new ones are in place: the user's links and sub-folders move
+// on into the results folder (a name the run has taken keeps the run's file; a link of that
+// name goes, a sub-folder stays behind and keeps the old folder), the program's files go.
+void DisposeOldResults(const std::string& oldDir, const std::string& resultsDir) {
+    const FolderStream from = OpenFolder(oldDir);
+    const FolderStream to = OpenFolder(resultsDir);
+    const int fromFd = ::dirfd(from.get()), toFd = ::dirfd(to.get());
+    ForEachEntry(from.get(), oldDir, [&](const std::string& name, const struct stat& status) {
+        struct stat taken {};
+        const bool free = ::fstatat(toFd, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+        if (!S_ISREG(status.st_mode) && free) {
+            if (::renameat(fromFd, name.c_str(), toFd, name.c_str()) != 0) FailOn(oldDir + "/" + name);
+        } else if (!S_ISDIR(status.st_mode)) {
+            if (::unlinkat(fromFd, name.c_str(), 0) != 0 && errno != ENOENT) FailOn(oldDir + "/" + name);
+        }
+    });
+    if (::rmdir(oldDir.c_str()) != 0 && errno != ENOTEMPTY && errno != EEXIST) FailOn(oldDir);
 }
 
 }  // namespace
@@ -129,6 +199,73 @@ void PrepareResultsFolder(const std::string& resultsDir) {
     if (errno != 0) throw FileError(err::PathFileAccess, resultsDir, std::strerror(errno));
 }
 
+std::string NewResultsDir(const std::string& resultsDir) {
+    return WithoutTrailingSeparators(resultsDir) + kNewResultsSuffix + "/";
+}
+
+std::string OldResultsDir(const std::string& resultsDir) {
+    return WithoutTrailingSeparators(resultsDir) + kOldResultsSuffix + "/";
+}
+
+std::string StartResultsBuild(const std::string& resultsDir) {
+    const std::string dir = WithoutTrailingSeparators(resultsDir);
+    const std::string newDir = WithoutTrailingSeparators(NewResultsDir(resultsDir));
+    const std::string oldDir = WithoutTrailingSeparators(OldResultsDir(resultsDir));
+    struct stat status {};
+    struct stat oldStatus {};
+    bool present = Present(dir, status);
+    // A run cut off between its renames: without the results folder the old one holds the
+    // previous results whole and goes back; beside it, the new results were in place already.
+    const bool oldPresent = Present(oldDir, oldStatus);
+    // Anything else of the old folder's name is none of the program's folders: a link there
+    // goes itself, so that the rename at the end is not refused.
+    if (oldPresent && !S_ISDIR(oldStatus.st_mode) && ::unlink(oldDir.c_str()) != 0) FailOn(oldDir);
+    if (oldPresent && S_ISDIR(oldStatus.st_mode)) {
+        if (!present) {
+            if (::rename(oldDir.c_str(), dir.c_str()) != 0) FailOn(oldDir);
+            present = Present(dir, status);
+        } else if (S_ISDIR(status.st_mode)) {
+            DisposeOldResults(oldDir, dir);
+        }
+    }
+    if (present && !S_ISDIR(status.st_mode))
+        throw FileError(err::PathFileAccess, resultsDir, ResultsFolderRefusalText(resultsDir));
+    // The new folder is the program's own and made afresh: whatever was planted there (a
+    // link included, which goes itself, not what it leads to) cannot receive the results.
+    std::error_code ec;
+    fs::remove_all(newDir, ec);
+    if (ec) throw FileError(err::PathFileAccess, newDir, ec.message());
+    const fs::path parent = fs::path(newDir).parent_path();
+    if (!parent.empty() && !fs::create_directories(parent, ec) && ec)
+        throw FileError(err::PathNotFound, resultsDir, ec.message());
+    if (::mkdir(newDir.c_str(), 0777) != 0) FailOn(newDir);
+    return newDir + "/";
+}
+
+void PutResultsInPlace(const std::string& resultsDir) {
+    const std::string dir = WithoutTrailingSeparators(resultsDir);
+    const std::string newDir = WithoutTrailingSeparators(NewResultsDir(resultsDir));
+    const std::string oldDir = WithoutTrailingSeparators(OldResultsDir(resultsDir));
+    // Synced before the renames: after a power failure the folder holds the new files whole or
+    // the previous ones.
+    {
+        const FolderStream entries = OpenFolder(newDir);
+        ForEachEntry(entries.get(), newDir, [&](const std::string& name, const struct stat& status) {
+            if (S_ISREG(status.st_mode)) SyncPath(newDir + "/" + name, false);
+        });
+    }
+    SyncPath(newDir, true);
+    struct stat status {};
+    const bool previous = Present(dir, status);
+    if (previous && !S_ISDIR(status.st_mode))
+        throw FileError(err::PathFileAccess, resultsDir, ResultsFolderRefusalText(resultsDir));
+    if (previous && ::rename(dir.c_str(), oldDir.c_str()) != 0) FailOn(dir);
+    if (::rename(newDir.c_str(), dir.c_str()) != 0) FailOn(newDir);
+    const fs::path parent = fs::path(dir).parent_path();
+    SyncPath(parent.empty() ? std::string(".") : parent.string(), true);
+    if (previous) DisposeOldResults(oldDir, dir);
+}
+
 std::optional<FatalEnd> RunAnalysis(Session& s) {
     AllocateMatrices(s.Analysis.Matrices, s.Analysis.Calendar.HistorySymbolCount, s.Analysis.Windows.DayCount);
     return AnalyzeMarket(s);
@@ -140,8 +277,8 @@ std::optional<FatalEnd> AnalyzeMarket(Session& s) {
 
 void AnalyzeMarketSteps(Session& s) {
     // Everything the run depends on is taken from the session here, once.
-    const AnalysisRequest run = CaptureAnalysisRequest(s);
-    const AnalysisWindows& w = run.Windows;
+    const AnalysisRequest request = CaptureAnalysisRequest(s);
+    const AnalysisWindows& w = request.Windows;
     AnalysisState& a = s.Analysis;
     ProgressReset(s);
     // A quote is stored only in a row below DayCapacity; a longer displayed window would
@@ -153,9 +290,20 @@ void AnalyzeMarketSteps(Session& s) {
                                                   std::to_string(std::max(a.Matrices.DayCapacity - 1, 0)) + ")");
 
     // The trend parameters stay in the session after the run.
-    a.TrendTermCount = run.TrendTermCount;
-    a.TrendTolerance = run.TrendTolerance;
-    BuildTrendBasis(s, w, run.TrendBasisColumn, run.TrendTermCount);
+    a.TrendTermCount = request.TrendTermCount;
+    a.TrendTolerance = request.TrendTolerance;
+    BuildTrendBasis(s, w, request.TrendBasisColumn, request.TrendTermCount);
+
+    // The steps write into a fresh folder beside the results folder, put in place at the
+    // end; the report still names the results folder's page. A cancel or a failure leaves
+    // the previous results, and a link planted in the results folder receives nothing.
+    AnalysisRequest built = request;
+    built.ResultsDir = StartResultsBuild(request.ResultsDir);
+    const std::string resultsFile = request.ResultsDbPath.rfind(request.ResultsDir, 0) == 0
+                                        ? request.ResultsDbPath.substr(request.ResultsDir.size())
+                                        : fs::path(request.ResultsDbPath).filename().string();
+    built.ResultsDbPath = built.ResultsDir + resultsFile;
+    const AnalysisRequest& run = built;
 
     // History.mdb does not change during a run: the report's splits list, a scan of the
     // whole table, is read meanwhile on connections of its own.
@@ -164,7 +312,6 @@ void AnalyzeMarketSteps(Session& s) {
             return splits::ComputeSplitsList(path, regional);
         });
 
-    PrepareResultsFolder(run.ResultsDir);
     db::CreateEmptyDatabase(run.ResultsDbPath);
 
     const RelativePass relative = BuildRelativeAndQuality(s, run);
@@ -211,6 +358,9 @@ void AnalyzeMarketSteps(Session& s) {
     }
 
     WriteResultsReport(s, run, splitsList);
+    // The last moment a cancel is taken: once the results are in place the run is done.
+    ProgressStep(s);
+    PutResultsInPlace(request.ResultsDir);
 
     s.ui.ProcessEvents();
     ProgressEnd(s);

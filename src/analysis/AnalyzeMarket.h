@@ -29,6 +29,22 @@ int MoneyCategoryLevels(int stockCount);
 // anything is deleted; a file that cannot be deleted or a folder that cannot be created
 // throws FileError.
 void PrepareResultsFolder(const std::string& resultsDir);
+// The results of a run are built in a fresh folder beside the results folder and put in
+// place only when the run is whole, so a cancelled or failed run leaves the previous results
+// as they were.
+//   <results folder>.korvalin-new  the folder a run builds in
+//   <results folder>.korvalin-old  the previous results between the two renames
+std::string NewResultsDir(const std::string& resultsDir);
+std::string OldResultsDir(const std::string& resultsDir);
+// Before a run: settles what a run cut off between the renames left (the previous results
+// renamed back, or the entries of the old folder moved on), refuses a results folder that is
+// a link or no folder (FileError 75, ResultsFolderRefusalText), and creates the new folder
+// empty (its parents too). Returns the new folder, ending with the separator.
+std::string StartResultsBuild(const std::string& resultsDir);
+// After a whole run: the new folder's files are synced, the results folder is renamed to the
+// old name, the new one to the results folder, the old one's links and sub-folders are moved
+// into it (unless the run made a file of that name) and the rest deleted.
+void PutResultsInPlace(const std::string& resultsDir);
 // The refusal for a results folder that is a link or not a folder, nothing when it is a
 // folder or missing (it is created then): for the commands to check before the run.
 std::optional<std::string> ResultsFolderRefusal(const std::string& resultsDir);

@@ -1,6 +1,7 @@
 #include "commands/AnalysisCommands.h"
 
 #include "analysis/AnalyzeMarket.h"
+#include "commands/Cancelling.h"
 #include "commands/FolderLocking.h"
 #include "commands/SelectionCommands.h"
 #include "setup/Calendar.h"
@@ -20,7 +21,7 @@ AnalysisPreparation PrepareAnalysis(Session& s) {
         preparation.Take(selected);
         return preparation;
     }
-    LoadCalendar(s);
+    if (!RunCancellable(s, preparation, kNothingChangedText, [&] { LoadCalendar(s); })) return preparation;
     const TradingCalendar& c = s.Analysis.Calendar;
     preparation.calendar = c;
     if (c.HistoryEmpty)
@@ -40,7 +41,7 @@ AnalysisRun RunAnalysis(Session& s, const AnalysisRequest& request) {
         // calendar is read again and must be the one the days were chosen on.
         bool unchanged = s.HistoryDbPath == request.chosenOnHistoryDbPath;
         if (unchanged) {
-            LoadCalendar(s);
+            if (!RunCancellable(s, run, kNothingChangedText, [&] { LoadCalendar(s); })) return run;
             unchanged = s.Analysis.Calendar == *request.chosenOnCalendar;
         }
         if (!unchanged) {
@@ -57,7 +58,9 @@ AnalysisRun RunAnalysis(Session& s, const AnalysisRequest& request) {
     request.parameters.StoreWindows(s);
     if (request.starting) request.starting();
     AllocateMatrices(s.Analysis.Matrices, s.Analysis.Calendar.HistorySymbolCount, s.Analysis.Windows.DayCount);
-    if (auto fatal = AnalyzeMarket(s)) run.End(std::move(*fatal));
+    RunCancellable(s, run, kAnalysisCancelledText, [&] {
+        if (auto fatal = AnalyzeMarket(s)) run.End(std::move(*fatal));
+    });
     run.stockCount = s.Analysis.Matrices.StockCount;
     return run;
 }

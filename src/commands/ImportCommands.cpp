@@ -1,5 +1,6 @@
 #include "commands/ImportCommands.h"
 
+#include "commands/Cancelling.h"
 #include "commands/FolderLocking.h"
 #include "commands/SelectionCommands.h"
 #include "shell/Session.h"
@@ -27,11 +28,12 @@ ImportStart StartImport(Session& s, const std::function<void()>& showHistoryDbPa
     if (s.DataStructure == 3) {
         std::optional<FolderLock> lock;
         if (!LockDataFolder(s.DataDir, kImportCommandName, lock, start)) return start;
-        start.summary = RunImport(s, ColumnMapping{}, showHistoryDbPath);
-        Conclude(start, start.summary);
+        if (RunCancellable(s, start, kImportCancelledText,
+                           [&] { start.summary = RunImport(s, ColumnMapping{}, showHistoryDbPath); }))
+            Conclude(start, start.summary);
         return start;
     }
-    start.analysis = AnalyzeImportFile(s, s.ImportPath);
+    RunCancellable(s, start, kNothingChangedText, [&] { start.analysis = AnalyzeImportFile(s, s.ImportPath); });
     return start;
 }
 
@@ -39,8 +41,9 @@ ImportOutcome ImportWithColumns(Session& s, const ImportRequest& request) {
     ImportOutcome outcome;
     std::optional<FolderLock> lock;
     if (!LockDataFolder(s.DataDir, kImportCommandName, lock, outcome)) return outcome;
-    outcome.summary = RunImport(s, request.mapping, request.showHistoryDbPath);
-    Conclude(outcome, outcome.summary);
+    if (RunCancellable(s, outcome, kImportCancelledText,
+                       [&] { outcome.summary = RunImport(s, request.mapping, request.showHistoryDbPath); }))
+        Conclude(outcome, outcome.summary);
     return outcome;
 }
 

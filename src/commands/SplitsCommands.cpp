@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "commands/Cancelling.h"
 #include "commands/FolderLocking.h"
 #include "db/Database.h"
 #include "shell/Session.h"
@@ -49,7 +50,7 @@ Result ChangeCoefficients(Session& s, const SplitsRequest& request, const char* 
     Result outcome;
     std::optional<FolderLock> lock;
     if (!LockDataFolder(FolderOf(request.historyDbPath), name, lock, outcome)) return outcome;
-    step(outcome);
+    RunCancellable(s, outcome, kSplitsCancelledText, [&] { step(outcome); });
     s.ui.Beep();
     return outcome;
 }
@@ -75,8 +76,9 @@ Outcome RemoveSplits(Session& s, const SplitsRequest& request) {
 
 SplitsList ListSplits(Session& s, const SplitsRequest& request) {
     SplitsList outcome;
-    outcome.entries = splits::BuildSplitsList(s, request.historyDbPath);
-    outcome.text = s.SplitsListText;
+    if (RunCancellable(s, outcome, kNothingChangedText,
+                       [&] { outcome.entries = splits::BuildSplitsList(s, request.historyDbPath); }))
+        outcome.text = s.SplitsListText;
     return outcome;
 }
 

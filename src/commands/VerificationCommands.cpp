@@ -1,5 +1,6 @@
 #include "commands/VerificationCommands.h"
 
+#include "commands/Cancelling.h"
 #include "commands/FolderLocking.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
@@ -11,7 +12,9 @@ VerificationRun VerifyPortfolioPicking(Session& s, const VerificationOptions& op
     // Without a data source there is no folder to lock: the verification refuses by itself.
     std::optional<FolderLock> lock;
     if (!s.HistoryDbFile.empty() && !LockDataFolder(s.DataDir, kVerificationCommandName, lock, run)) return run;
-    VerificationReport report = korvalin::VerifyPortfolioPicking(s, options);
+    VerificationReport report;
+    if (!RunCancellable(s, run, kNothingChangedText, [&] { report = korvalin::VerifyPortfolioPicking(s, options); }))
+        return run;
     run.step = report.step;
     run.filePath = std::move(report.filePath);
     run.periodTitle = std::move(report.periodTitle);
@@ -35,6 +38,9 @@ VerificationRun VerifyPortfolioPicking(Session& s, const VerificationOptions& op
             break;
         case End::Cancelled:
             run.Refuse();
+            break;
+        case End::Stopped:
+            run.Cancel(VerificationCancelledText(run.lines.size(), report.iterationCount, run.filePath));
             break;
         case End::Fatal:
             run.End(std::move(*report.fatal));

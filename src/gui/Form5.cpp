@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -19,6 +20,7 @@
 #include "gui/MenuActions.h"
 #include "gui/StatusLine.h"
 #include "gui/WindowPlacement.h"
+#include "shell/Cancellation.h"
 #include "shell/Failures.h"
 #include "shell/MainMenu.h"
 #include "shell/Session.h"
@@ -34,6 +36,7 @@ QString Q(const std::string& s) {
 constexpr int kMenuMinimumWidth = 640;
 // The export's entry in the context menu of "View results", named as the buttons are.
 constexpr const char* kExportTablesCommand = "ExportTables";
+constexpr const char* kCancelCaption = "Cancel";
 }  // namespace
 
 void StartWindowSession(Session& session, const std::string& programDir) {
@@ -101,7 +104,18 @@ Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), session_(sess
     progressBar_->setObjectName("ProgressBar1");
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
-    grid->addWidget(progressBar_, row, 0, 1, 2);
+    // The button takes no focus and is no default button: Enter and Escape keep their
+    // commands, and no key stops an operation the user did not mean to stop.
+    cancelButton_ = new QPushButton(kCancelCaption, this);
+    cancelButton_->setObjectName("CommandCancel");
+    cancelButton_->setFocusPolicy(Qt::NoFocus);
+    cancelButton_->setAutoDefault(false);
+    cancelButton_->setEnabled(false);
+    connect(cancelButton_, &QPushButton::clicked, this, [] { RequestCancel(); });
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(progressBar_, 1);
+    progressRow->addWidget(cancelButton_);
+    grid->addLayout(progressRow, row, 0, 1, 2);
     ++row;
     statusLine_ = new StatusLine(this);
     grid->addWidget(statusLine_, row, 0, 1, 2);
@@ -138,8 +152,13 @@ bool Form5::RunLongOperation(const std::function<void()>& operation, const comma
                              std::string_view command) {
     busy_ = true;
     SetCommandsEnabled(false);
+    // A click left over from an earlier operation must not stop this one.
+    ClearCancelRequest();
+    cancelButton_->setEnabled(true);
     emit busyChanged(true);
     const bool ran = RunUnguarded(session_, operation);
+    cancelButton_->setEnabled(false);
+    ClearCancelRequest();
     if (ran && outcome && outcome->ended()) {
         // Nothing may run after a fatal end: the windows stay as they are, disabled.
         session_.ui.SetBusy(false);
@@ -158,6 +177,11 @@ bool Form5::RunLongOperation(const std::function<void()>& operation, const comma
 bool Form5::Conclude(const commands::Outcome& outcome, std::string_view command, bool repaint) {
     if (outcome.ended()) {
         if (!fatal_) EndFatally(*outcome.fatal);
+        return false;
+    }
+    if (outcome.cancelled()) {
+        ShowStatus(CancelledStatusText(command, outcome.kept));
+        session_.ui.MessageBox(outcome.kept, kAppTitle);
         return false;
     }
     if (outcome.refused()) {

@@ -39,6 +39,9 @@ public:
     // The line under the progress bar that says what the last command did.
     StatusLine* statusLine() const { return statusLine_; }
     void ShowStatus(const std::string& text);
+    // "Cancel" beside the bar: enabled only while a long operation runs, it asks that
+    // operation to stop at its next progress step.
+    QPushButton* cancelButton() const { return cancelButton_; }
     // Shows ImportPath, HistoryDbPath and DataStructure in the display fields.
     void RefreshDisplayFields();
     // Runs a long operation with every command disabled, then refreshes the fields. A
@@ -49,8 +52,8 @@ public:
     bool RunLongOperation(const std::function<void()>& operation, const commands::Outcome* outcome = nullptr,
                           std::string_view command = {});
     // Shows a command's outcome: a refusal's warning (then lets the window repaint when
-    // asked) and in short on the status line, a fatal end (EndFatally). True when the
-    // command was done.
+    // asked) and in short on the status line, what a cancel kept (a message box), a fatal end
+    // (EndFatally). True when the command was done.
     bool Conclude(const commands::Outcome& outcome, std::string_view command, bool repaint = false);
     // The end of the session by a guarded operation: every command disabled for good, the
     // report shown, and the event loop left with exit status 2.
@@ -79,6 +82,7 @@ private:
     QLineEdit* text3_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     StatusLine* statusLine_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     bool busy_ = false;
     bool ended_ = false;
     bool fatal_ = false;

@@ -142,7 +142,7 @@ void Form7::OnCommand(const QString& name) {
         const bool built =
             menu_.RunLongOperation([&] { list = commands::ListSplits(session_, {path}); }, nullptr, kListStatusName);
         for (auto& [n, button] : buttons_) button->setEnabled(true);
-        if (built) {
+        if (built && menu_.Conclude(list, kListStatusName)) {
             menu_.ShowStatus(ListStatusText(list.entries, session_.Regional));
             Form9* view = OpenWindow<Form9>(&menu_);
             if (!view) view = new Form9(&menu_, this);

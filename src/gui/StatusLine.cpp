@@ -75,6 +75,10 @@ std::string RefusedStatusText(std::string_view command, const std::string& warni
     return std::string(command) + " refused: " + FirstSentence(warning);
 }
 
+std::string CancelledStatusText(std::string_view command, const std::string& kept) {
+    return std::string(command.empty() ? std::string_view("Command") : command) + " cancelled: " + FirstSentence(kept);
+}
+
 StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
     setObjectName("StatusLine");
     setFocusPolicy(Qt::NoFocus);

@@ -55,6 +55,8 @@ std::string AnalysisStatusText(int stockCount, const std::string& reportPath, co
 std::string VerificationStatusText(long step, const std::string& filePath, const RegionalSettings& rs);
 // "COMMAND refused: " and the first sentence of the warning; "COMMAND: not done" without one.
 std::string RefusedStatusText(std::string_view command, const std::string& warning);
+// "COMMAND cancelled: " and the first sentence of what the cancel kept.
+std::string CancelledStatusText(std::string_view command, const std::string& kept);
 // The first sentence of a text (up to '.', '!' or '?' before a blank or the end), on one line.
 std::string FirstSentence(const std::string& text);
 

@@ -25,6 +25,8 @@ void VerifyPortfolioPickingAction(MenuContext& ctx) {
         ctx.menu.ShowStatus(VerificationStatusText(run.step, run.filePath, s.Regional));
         const GroupProfits& c = run.compounded;
         chart = ShowVerificationChart(ctx.menu, run.periodTitle, c[0], c[1], c[2], c[3]);
+    } else if (run.cancelled()) {
+        return;  // the box said how far it came
     } else if (!run.message.empty()) {
         ctx.menu.ShowStatus(RefusedStatusText(kVerificationStatusName, run.message));
         s.ui.MessageBox(run.message, kAppTitle);

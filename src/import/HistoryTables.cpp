@@ -11,6 +11,7 @@
 #include "db/Database.h"
 #include "history/HistorySchema.h"
 #include "import/RowAppender.h"
+#include "shell/Cancellation.h"
 #include "shell/Errors.h"
 #include "shell/Failures.h"
 #include "shell/Progress.h"
@@ -379,7 +380,10 @@ private:
             out.SetNumber(splitsColumn, 1.0);
             out.SetInt(splitsColumn + 1, dateNum[r.date]);
             out.EndRow();
-            if ((++written & 0x3ffff) == 0) s_.ui.ProcessEvents();
+            if ((++written & 0x3ffff) == 0) {
+                s_.ui.ProcessEvents();
+                ThrowIfCancelRequested();
+            }
         }
         out.Finish();
     }
@@ -494,22 +498,25 @@ std::optional<FatalEnd> BuildHistoryTables(Session& s, const std::string& databa
         }
         ProgressStep(s);
 
+        // The last step that may cancel comes before the commit: once the tables are
+        // committed (and the new file put in place) the import is done.
         if (options.rows && StoreFitsHistory1(*options.rows, history1)) {
             FastHistoryChain(s, db, *options.rows, history1).Run();
+            ProgressStep(s);
         } else {
             if (options.rows) options.rows->Clear();
             try {
                 LiteralChain(s, db);
+                ProgressStep(s);
             } catch (...) {
                 // A user's own database is left as it was: tables made before the failure
-                // (History2, SplitsEvents, ...) would make every later attempt fail.
+                // or the cancel (History2, SplitsEvents, ...) would make every later attempt fail.
                 if (options.userDatabase) RollBack(db);
                 throw;
             }
         }
         db.close();
         if (!options.replacePath.empty()) db::ReplaceDatabase(databasePath, options.replacePath);
-        ProgressStep(s);
         ProgressEnd(s);
 
         if (options.showHistoryDbPath) options.showHistoryDbPath();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include "import/LineReader.h"
 #include "import/LineSplitter.h"
 #include "import/RowAppender.h"
+#include "shell/Cancellation.h"
 #include "shell/Errors.h"
 #include "shell/FolderLock.h"
 #include "shell/MainMenu.h"
@@ -273,6 +275,19 @@ void ImportTextFile(Session& s, const std::string& databasePath, const std::stri
     if (rows && !numbersMapped) rows = nullptr;
 
     RowAppender out(db, tableName, static_cast<int>(itemOfField.size()));
+    // A cancelled import deletes the file it builds: the rows read so far are dropped instead of
+    // written out by the commit of the database's close, which kept the stop waiting.
+    struct DropOnCancel {
+        Database& db;
+        const int exceptions = std::uncaught_exceptions();
+        ~DropOnCancel() {
+            if (std::uncaught_exceptions() <= exceptions || !CancelRequested()) return;
+            try {
+                db.execute("ROLLBACK");
+            } catch (const Error&) {
+            }
+        }
+    } dropOnCancel{db};
     LineItems items;
     TradeDayKeys seen;
     long lineNumber = 0;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "shell/Cancellation.h"
 #include "shell/Errors.h"
 #include "shell/Session.h"
 
@@ -17,6 +18,9 @@ bool RunCatching(const std::function<void()>& f, long& number, std::string& desc
     try {
         f();
         return true;
+    } catch (const Cancelled&) {
+        // A cancel is no failure: the command that was cancelled concludes it.
+        throw;
     } catch (const Error& e) {
         number = e.number();
         description = e.description();

@@ -50,5 +50,7 @@ bool RunUnguarded(Session& s, const std::function<void()>& command);
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitRefused = 1;
 inline constexpr int kExitFatal = 2;
+// A command cancelled at the user's request (Ctrl-C, SIGTERM), as shells report an interrupt.
+inline constexpr int kExitCancelled = 130;
 
 }  // namespace korvalin

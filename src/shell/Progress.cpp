@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "shell/Cancellation.h"
 #include "shell/Session.h"
 
 namespace korvalin {
@@ -26,6 +27,7 @@ void ProgressReset(Session& s) {
     s.ui.SetProgress(0.0f);
     s.ui.SetBusy(true);
     s.ui.ProcessEvents();
+    ThrowIfCancelRequested();
 }
 
 void ProgressStep(Session& s) {
@@ -36,6 +38,9 @@ void ProgressStep(Session& s) {
         s.ui.SetProgress(static_cast<float>(s.ProgressValue));
         s.ui.ProcessEvents();
     }
+    // Checked at every step, shown or not: a signal sets the flag at any moment, while the
+    // windows' button is seen only when the events run above.
+    ThrowIfCancelRequested();
 }
 
 void ProgressEnd(Session& s) {

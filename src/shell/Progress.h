@@ -1,7 +1,8 @@
 #pragma once
 // The progress bar operations of long work. The bar runs from 0 to 100; a step moves the
 // display only when the value has grown by more than half a unit since it was last shown,
-// so tiny increments cost nothing.
+// so tiny increments cost nothing. A reset and every step throw Cancelled when a cancel was
+// requested (shell/Cancellation.h); the end does not, as it may follow the operation's commit.
 #include <string>
 
 namespace korvalin {

@@ -62,4 +62,17 @@ void OutOfRangeCoefficient::Refuse(db::Database& db, const char* savepoint, cons
                                              factors + ", would be " + db::GeneralNumberText(coefficient_, 7) + ", beyond single precision");
 }
 
+SavepointGuard::SavepointGuard(db::Database& db, const char* name) : db_(db), name_(name) {
+    db_.execute("SAVEPOINT " + name_);
+}
+
+SavepointGuard::~SavepointGuard() {
+    if (kept_) return;
+    try {
+        db_.execute("ROLLBACK TO " + name_);
+    } catch (const Error&) {
+        // SQLite may have ended the transaction itself (a full disk rolls it back).
+    }
+}
+
 }  // namespace korvalin::splits

@@ -52,4 +52,22 @@ private:
     double coefficient_ = 0.0;
 };
 
+// A savepoint that rolls its changes back when the walk under it is left by an exception (a
+// cancel at a progress step, a null price): the database's transaction commits as it closes,
+// and without this History would keep a half-done change (events deleted, coefficients reset).
+class SavepointGuard {
+public:
+    SavepointGuard(db::Database& db, const char* name);
+    ~SavepointGuard();
+    SavepointGuard(const SavepointGuard&) = delete;
+    SavepointGuard& operator=(const SavepointGuard&) = delete;
+    // The changes are whole: they stay.
+    void Keep() { kept_ = true; }
+
+private:
+    db::Database& db_;
+    std::string name_;
+    bool kept_ = false;
+};
+
 }  // namespace korvalin::splits

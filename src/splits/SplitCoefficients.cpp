@@ -62,7 +62,7 @@ long UpdateSplitsCoefficients(Session& s, const std::string& databasePath) {
     db::Database db = db::Database::Open(databasePath);
     CheckEventFactors(db, s.Regional);
     // A coefficient out of range is refused with History as it was.
-    db.execute("SAVEPOINT UpdateSplits");
+    SavepointGuard savepoint(db, "UpdateSplits");
     db.execute(kResetCoefficients);
     db.execute(kApplyEvents);
 
@@ -96,6 +96,7 @@ long UpdateSplitsCoefficients(Session& s, const std::string& databasePath) {
     if (outOfRange.found())
         outOfRange.Refuse(db, "UpdateSplits", "the stock's factors in SplitsEvents", s.Regional);
     runs.Apply(db);
+    savepoint.Keep();
     db.close();
     ProgressEnd(s);
     return rows;

@@ -106,7 +106,7 @@ SplitEstimate EstimateSplits(Session& s, const std::string& databasePath) {
 
     db::Database db = db::Database::Open(databasePath);
     // A coefficient out of range is refused with the events and coefficients as they were.
-    db.execute("SAVEPOINT EstimateSplits");
+    SavepointGuard savepoint(db, "EstimateSplits");
     db.execute(kDeleteEvents);
     ProgressStep(s);
     db.execute(kResetCoefficients);
@@ -165,6 +165,7 @@ SplitEstimate EstimateSplits(Session& s, const std::string& databasePath) {
     result.runs.Apply(db);
     EventInsert insert(db);
     for (const Found& e : result.events) insert.Insert(e.symbol, tradeDateOf(e.rowid), db::ToSingle(e.factor));
+    savepoint.Keep();
     db.close();
     s.ui.ProcessEvents();
     ProgressEnd(s);

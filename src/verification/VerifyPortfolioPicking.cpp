@@ -11,7 +11,9 @@
 #include "history/DataSource.h"
 #include "setup/Calendar.h"
 #include "setup/WorkingMatrices.h"
+#include "shell/Cancellation.h"
 #include "shell/Format.h"
+#include "shell/Progress.h"
 #include "shell/RegionalSettings.h"
 #include "shell/Session.h"
 #include "shell/TextFile.h"
@@ -232,6 +234,7 @@ VerificationReport VerifyPortfolioPicking(Session& s, const VerificationOptions&
     }
     report.step = *step;
     const int n = IterationCount(d0, d1, *step);
+    report.iterationCount = n;
     // One allocation holds every window of the history.
     AllocateMatrices(s.Analysis.Matrices, calendar.HistorySymbolCount, d1 - d0 + 1);
 
@@ -254,7 +257,18 @@ VerificationReport VerifyPortfolioPicking(Session& s, const VerificationOptions&
         report.holdingDays += static_cast<double>(it.updateStep());
         if (i == 1) report.periodTitle = kPeriodTitleStart + DateText(calendar, it.lastAnalyzed);
 
-        if (auto fatal = AnalyzeMarket(s)) {
+        std::optional<FatalEnd> fatal;
+        try {
+            fatal = AnalyzeMarket(s);
+        } catch (const Cancelled&) {
+            // The iterations finished keep their lines and folders; this one's folder keeps
+            // what it held before.
+            ProgressEnd(s);
+            file.close();
+            report.end = VerificationReport::End::Stopped;
+            return report;
+        }
+        if (fatal) {
             // The file stays on disk as far as it got.
             file.close();
             report.end = VerificationReport::End::Fatal;

@@ -101,6 +101,7 @@ struct VerificationReport {
         Cancelled,    // the input box cancelled or emptied: no message
         WrongChoice,  // kWrongChoiceText
         Fatal,        // an iteration's analysis failed: the program ends
+        Stopped,      // a cancel during an iteration: the iterations finished are kept
     };
     End end = End::Completed;
     std::optional<FatalEnd> fatal;
@@ -110,6 +111,7 @@ struct VerificationReport {
     std::vector<std::string> lines;  // the iteration lines written
     GroupProfits compounded{};
     double holdingDays = 0;
+    int iterationCount = 0;  // the iterations of the chosen step
 };
 
 // The whole verification: the checks, the input box, one analysis per window, the file.

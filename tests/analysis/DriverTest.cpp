@@ -91,8 +91,10 @@ TEST(AnalyzeMarket, AFailureEndsTheRunWithTheFatalReportAndItsPosition) {
     EXPECT_EQ(end->position, 9);
     EXPECT_EQ(end->number, 11);
     EXPECT_EQ(end->text.rfind("Korvalin error handler:\n\rPosition:  9  Error:  11   ", 0), 0u) << end->text;
-    // What the run wrote before the failure stays.
-    auto db = db::Database::Open(f.s.ResultsDbPath);
+    // What the run wrote before the failure stays in the folder it built in, for a look; the
+    // results folder is not put in place (the previous results stay, none here).
+    EXPECT_FALSE(fs::exists(f.s.ResultsDbPath));
+    auto db = db::Database::Open(NewResultsDir(f.s.ResultsDir) + "Results.mdb");
     EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM Quality").field("n").number, 1);
 }
 

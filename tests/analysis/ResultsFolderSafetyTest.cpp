@@ -129,5 +129,55 @@ TEST(ResultsFolderSafety, NothingOutsideTheFolderIsDeletedAndOnlyItsOwnFilesGo) 
     }
 }
 
+// A run cut off between its two renames is settled by the next one before it builds: without
+// the results folder the old one goes back whole; beside it (the new results in place) the
+// old one's links and sub-folders move on and its files go. Either way a fresh, empty folder
+// is built in.
+TEST(ResultsFolderSafety, ARunCutOffBetweenTheRenamesIsSettledByTheNext) {
+    for (const bool newInPlace : {false, true}) {
+        SCOPED_TRACE(newInPlace ? "the new results in place" : "the results folder renamed away");
+        DataFolders f;
+        const std::string resultsDir = f.results.string() + "/";
+        const fs::path oldDir = f.data / "RESULTS.korvalin-old", newDir = f.data / "RESULTS.korvalin-new";
+        f.root.write("data/RESULTS.korvalin-old/Results.mdb", "previous");
+        f.root.write("data/RESULTS.korvalin-old/Sub/Inner.txt", "inner");
+        fs::create_symlink("../MyNotes.txt", oldDir / "Notes.bmp");
+        f.root.write("data/RESULTS.korvalin-new/Korvalin.htm", "unfinished");
+        if (newInPlace) f.root.write("data/RESULTS/Results.mdb", "new");
+        const auto previous = FilesUnder(oldDir);
+
+        EXPECT_EQ(StartResultsBuild(resultsDir), newDir.string() + "/");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(oldDir)));
+        EXPECT_TRUE(fs::is_directory(newDir));
+        EXPECT_TRUE(fs::is_empty(newDir));
+        auto expected = previous;
+        if (newInPlace) expected["Results.mdb"] = "new";
+        EXPECT_EQ(FilesUnder(f.results), expected);
+        EXPECT_EQ(test::ReadAll((f.data / "MyNotes.txt").string()), "mine");
+    }
+}
+
+// The run writes into a folder made afresh, so a link planted where the results go (inside the
+// results folder, or as the folder the run builds in or renames the old results to) receives nothing; the run's files
+// replace a link of their name, and the files it leads to stay as they were.
+TEST(ResultsFolderSafety, ALinkPlantedWhereTheResultsGoReceivesNothing) {
+    DataFolders f;
+    fs::create_directories(f.results);
+    fs::create_symlink("../MyNotes.txt", f.results / "Results.mdb");
+    fs::create_symlink("../MyNotes.txt", f.results / "Korvalin.htm");
+    fs::create_directory_symlink("../elsewhere", f.data / "RESULTS.korvalin-new");
+    fs::create_directory_symlink("../elsewhere", f.data / "RESULTS.korvalin-old");
+    const auto outside = FilesUnder(f.root.path() / "elsewhere");
+
+    const test::CliRun run = test::RunCli({"analyze", f.data.string()}, true);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(test::ReadAll((f.data / "MyNotes.txt").string()), "mine");
+    EXPECT_EQ(FilesUnder(f.root.path() / "elsewhere"), outside);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f.results / "Results.mdb")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f.results / "Korvalin.htm")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(f.data / "RESULTS.korvalin-new")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(f.data / "RESULTS.korvalin-old")));
+}
+
 }  // namespace
 }  // namespace korvalin

@@ -127,8 +127,9 @@ TEST(Form12, MainMenuVerificationShowsOneChartAndItsClosingMessage) {
     // The paths are the data source's again: a later analysis writes into RESULTS.
     EXPECT_EQ(w.session.ResultsDir, w.session.DataDir + "RESULTS/");
     EXPECT_FALSE(w.menu->busy());
+    // Every command is enabled again; "Cancel" only while an operation runs.
     for (QPushButton* b : w.menu->findChildren<QPushButton*>())
-        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_EQ(b->isEnabled(), b != w.menu->cancelButton()) << b->objectName().toStdString();
 
     // A wrong entry: its message, then the closing one; no new chart values.
     w.ui.messages.clear();

@@ -14,6 +14,7 @@
 
 #include "WhileBusy.h"
 #include "WindowLook.h"
+#include "commands/Cancelling.h"
 #include "commands/SplitsCommands.h"
 #include "db/Database.h"
 #include "gui/Form10.h"
@@ -23,6 +24,7 @@
 #include "gui/MenuActions.h"
 #include "gui/StatusLine.h"
 #include "shell/FolderLock.h"
+#include "shell/Cancellation.h"
 #include "shell/Session.h"
 #include "splits/SplitEstimation.h"
 #include "splits/SplitsEventsTable.h"
@@ -158,6 +160,38 @@ TEST(Form7, ClosingTheSubmenuWhileItsCommandRunsIsRefused) {
     EXPECT_TRUE(submenu->findChild<QPushButton*>("Command3")->isEnabled());
     // Once the command has ended the window closes as usual.
     EXPECT_TRUE(submenu->close());
+}
+
+// "Cancel" beside the main menu's bar is enabled only while a command runs and takes no
+// focus: Escape keeps its own command (disabled meanwhile) and cancels nothing. A click stops
+// the running command, which says what it kept; the request is not left over for the next one.
+TEST(Form7, TheMainMenusCancelStopsTheRunningCommand) {
+    SplitsWindows w;
+    QPushButton* cancel = w.menu->cancelButton();
+    EXPECT_EQ(cancel->text(), "Cancel");
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_EQ(cancel->focusPolicy(), Qt::NoFocus);
+    Form7* submenu = w.OpenSubmenu();
+    bool enabledWhileBusy = false, cancelledByEscape = true;
+    w.ui.whileBusy = [&] {
+        enabledWhileBusy = cancel->isEnabled();
+        QTest::keyClick(w.menu.get(), Qt::Key_Escape);
+        cancelledByEscape = CancelRequested();
+        cancel->click();
+    };
+    submenu->findChild<QPushButton*>("Command3")->click();
+    ASSERT_FALSE(w.ui.whileBusy);
+    EXPECT_TRUE(enabledWhileBusy);
+    EXPECT_FALSE(cancelledByEscape);
+    ASSERT_EQ(w.ui.messages.size(), 1u);  // no import warning from the Escape
+    EXPECT_EQ(w.ui.messages[0].text, commands::kSplitsCancelledText);
+    EXPECT_EQ(w.ui.messages[0].title, "Korvalin v2.0");
+    EXPECT_TRUE(w.Events().empty());
+    EXPECT_FALSE(cancel->isEnabled());
+
+    submenu->findChild<QPushButton*>("Command3")->click();
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"AAA|2024-01-01|2"}));
+    EXPECT_EQ(w.ui.messages.size(), 1u);
 }
 
 TEST(Form7, AFailureIsShownWithItsNumberAndTheProgramGoesOn) {

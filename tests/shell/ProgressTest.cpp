@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/Cancellation.h"
 #include "shell/Progress.h"
 #include "shell/Session.h"
 #include "support/ScriptedUserInterface.h"
@@ -67,6 +68,23 @@ TEST_F(ProgressFixture, EndResetsTheBarAndThePointer) {
     EXPECT_EQ(ui.progress.back(), 0.0f);
     EXPECT_EQ(s.ProgressValue, 0.0);
     EXPECT_EQ(s.ProgressShown, 0.0);
+}
+
+// A cancel request stops the work at the next reset or step, shown on the bar or not (a
+// signal sets it at any moment); the end never throws, as it may follow the commit.
+TEST_F(ProgressFixture, ACancelRequestStopsAtTheNextResetOrStepButNotAtTheEnd) {
+    ProgressBegin(s, 1000000);  // steps too small to be shown: the check must not wait for the bar
+    ProgressStep(s);
+    const size_t shown = ui.progress.size();
+    RequestCancel();
+    EXPECT_THROW(ProgressStep(s), Cancelled);
+    EXPECT_EQ(ui.progress.size(), shown);
+    EXPECT_THROW(ProgressReset(s), Cancelled);
+    EXPECT_NO_THROW(ProgressEnd(s));
+    EXPECT_TRUE(CancelRequested());  // the request stays until a front end clears it
+    ClearCancelRequest();
+    EXPECT_NO_THROW(ProgressStep(s));
+    EXPECT_NO_THROW(ProgressReset(s));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "Cli.h"
 #include "support/TempDir.h"
@@ -36,7 +37,8 @@ std::string CliPath() {
     return std::string(bin ? bin : ".") + "/korvalin-cli";
 }
 
-CliRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+CliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                  const std::function<void(pid_t)>& whileRunning) {
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
@@ -55,12 +57,15 @@ CliRun RunProgram(const std::string& program, const std::vector<std::string>& ar
         ::_exit(127);
     }
     ::close(fds[1]);
+    std::thread watcher;
+    if (whileRunning) watcher = std::thread([&] { whileRunning(pid); });
     std::string out;
     char buffer[4096];
     for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    if (watcher.joinable()) watcher.join();
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // Runs korvalin-cli in-process (cli::Run) with the C locale and captured output, and the
 // built program itself as a separate process, without a shell.
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,9 @@ CliRun RunCliIn(const std::string& programDir, const std::vector<std::string>& a
 
 // The built korvalin-cli (found through KORVALIN_BIN_DIR, which ctest sets), run as a process.
 std::string CliPath();
-CliRun RunProgram(const std::string& program, const std::vector<std::string>& args);
+// `whileRunning` is called with the process id on a thread of its own while the output is read
+// (to signal the program in the middle of its work).
+CliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                  const std::function<void(pid_t)>& whileRunning = {});
 
 }  // namespace korvalin::test

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/Cancellation.h"
 #include "shell/UserInterface.h"
 
 namespace korvalin::test {
@@ -39,7 +40,12 @@ public:
     }
     void Beep() override { ++beeps; }
     void SetCaption(const std::string& caption) override { captions.push_back(caption); }
-    void SetProgress(float value) override { progress.push_back(value); }
+    // The cancel is requested at the cancelAtProgress-th call (counted from 1; 0: never), as
+    // the button does while the bar shows.
+    void SetProgress(float value) override {
+        progress.push_back(value);
+        if (cancelAtProgress > 0 && progress.size() == cancelAtProgress) RequestCancel();
+    }
     void SetBusy(bool busy) override { this->busy = busy; }
     void ProcessEvents() override { ++eventsProcessed; }
     bool StartDetached(const std::string& program, const std::vector<std::string>& arguments,
@@ -66,6 +72,7 @@ public:
     bool busy = false;
     std::vector<Start> started;  // programs started detached, in order
     bool startSucceeds = true;
+    size_t cancelAtProgress = 0;
 };
 
 }  // namespace korvalin::test

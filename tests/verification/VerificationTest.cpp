@@ -2,15 +2,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <tuple>
 #include <vector>
 
 #include "VerificationFixture.h"
 #include "analysis/AnalyzeMarket.h"
+#include "commands/Cancelling.h"
 #include "commands/VerificationCommands.h"
 #include "db/Database.h"
 #include "db/Error.h"
+#include "shell/Cancellation.h"
 #include "shell/Format.h"
 #include "shell/MainMenu.h"
 #include "support/TempDir.h"
@@ -347,6 +350,50 @@ TEST(VerifyPortfolioPicking, FailedIterationEndsFatallyWithTheFileAsFarAsItGot) 
     EXPECT_FALSE(fs::exists(s.DataDir + "PSiteration03"));
     EXPECT_EQ(ReadAll(s.HistoryDbPath), historyBefore);
     EXPECT_EQ(s.ResultsDir, resultsDirBefore);
+}
+
+// A cancel during an iteration keeps the iterations finished: their lines in the file and
+// their folders; the iteration cut off keeps its folder as an earlier verification left it,
+// and the session's paths are the data source's again.
+TEST(VerifyPortfolioPicking, ACancelKeepsTheIterationsFinished) {
+    VerificationFixture f(100, 4);
+    f.ui.inputs = {"20"};
+    ASSERT_TRUE(commands::VerifyPortfolioPicking(f.session).done());
+    const std::string file = f.dataDir() + "PortfolioStrategies20.csv";
+    const std::string full = ReadAll(file);
+    auto folderFiles = [&](int i) {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(f.dataDir() + "PSiteration" + FolderNumber(i)))
+            files[e.path().filename().string()] = ReadAll(e.path().string());
+        return files;
+    };
+    for (const int stopIn : {1, 2, 3}) {
+        SCOPED_TRACE("cancelled in iteration " + std::to_string(stopIn));
+        const auto earlier = folderFiles(stopIn);
+        VerificationOptions options;
+        options.phase = [&](const VerificationIteration& it, VerificationOptions::Phase p) {
+            // A few displays into the iteration's analysis.
+            if (it.number == stopIn && p == VerificationOptions::Phase::Starting)
+                f.ui.cancelAtProgress = f.ui.progress.size() + 5;
+        };
+        f.ui.inputs = {"20"};
+        const commands::VerificationRun run = commands::VerifyPortfolioPicking(f.session, options);
+        f.ui.cancelAtProgress = 0;
+        ClearCancelRequest();
+        ASSERT_TRUE(run.cancelled());
+        EXPECT_EQ(run.lines.size(), static_cast<size_t>(stopIn - 1));
+        EXPECT_EQ(run.kept, "The verification was cancelled after " + std::to_string(stopIn - 1) +
+                                " of 3 iterations: " + file +
+                                " and the iteration folders keep the iterations finished.");
+        // The file holds its heading and the lines of the iterations finished, no summary.
+        std::string expected;
+        for (const char* line : kVerificationFileHeader) expected += std::string(line) + "\r\n";
+        for (const std::string& line : run.lines) expected += line + "\r\n";
+        EXPECT_EQ(ReadAll(file), expected);
+        EXPECT_EQ(full.rfind(expected, 0), 0u);  // the same lines as the whole verification's
+        EXPECT_EQ(folderFiles(stopIn), earlier);
+        EXPECT_EQ(f.session.ResultsDir, f.dataDir() + "RESULTS/");
+    }
 }
 
 }  // namespace
