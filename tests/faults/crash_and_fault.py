@@ -27,6 +27,7 @@ COLUMNS = "2,3,4,5"  # the preview's columns of SYMBOL,DATE,PRICE,VOLUME
 FOLDER_IN_USE = "Another Korvalin run is using the folder"
 RESULTS_REFUSED = "The results folder "
 EXIT_REFUSED = 1
+EXIT_CANCELLED = 130
 
 # A history of a million lines: each kill moment below lasts long enough to be met.
 BIG_STOCKS, BIG_DAYS = 1000, 1000
@@ -160,18 +161,24 @@ class Checker:
             return -1
 
     def kill_when(self, proc, moment, sig):
-        """Sends `sig` once `moment()` holds; True when the process was killed by it there."""
+        """Sends `sig` once `moment()` holds. "killed" when the process died of it there,
+        "cancelled" when it took the signal as a cancel and ended with its own status, else
+        "NOT killed" (the moment never came, or the process went on)."""
         deadline = time.monotonic() + TIMEOUT
         while proc.poll() is None and time.monotonic() < deadline:
             if moment():
                 proc.send_signal(sig)
                 proc.wait()
-                return proc.returncode == -sig
+                if proc.returncode == -sig:
+                    return "killed"
+                if sig != signal.SIGKILL and proc.returncode == EXIT_CANCELLED:
+                    return "cancelled"
+                return "NOT killed"
             time.sleep(POLL)
         if proc.poll() is None:
             proc.kill()
         proc.wait()
-        return False
+        return "NOT killed"
 
     # ------------------------------------------------------------ the cases
 
@@ -199,11 +206,12 @@ class Checker:
                         return self.size(new) > loaded["size"]
                     return False
 
-                hit = self.kill_when(proc, moment, sig)
+                how = self.kill_when(proc, moment, sig)
                 left = os.path.exists(new)
-                self.same_state(case, "%s %s of %d lines at the moment" % ("killed" if hit else "NOT killed", phase,
-                                                                             BIG_STOCKS * BIG_DAYS), folder, before,
-                                hit, "its unfinished %s %s" % (NEW_HISTORY, "left" if left else "gone"))
+                # A cancel removes its unfinished file itself; a kill leaves it to the next import.
+                held = how == "killed" or (how == "cancelled" and not left)
+                self.same_state(case, "%s %s of %d lines at the moment" % (how, phase, BIG_STOCKS * BIG_DAYS), folder,
+                                before, held, "its unfinished %s %s" % (NEW_HISTORY, "left" if left else "gone"))
                 if sig == signal.SIGKILL and phase == "table build":
                     self.next_import_recovers(folder)
 
@@ -237,21 +245,25 @@ class Checker:
                         return time.monotonic() - seen["open"] > 0.05 and self.size(journal) <= 0
                     return self.size(journal) > 0
 
-                hit = self.kill_when(proc, moment, sig)
+                how = self.kill_when(proc, moment, sig)
                 hot = os.path.exists(journal)
-                self.same_state(case, "%s in the %s%s" % ("killed" if hit else "NOT killed", phase,
-                                                          ", a hot journal left" if hot else ""), folder, before, hit)
+                # A cancel rolls back itself and leaves no hot journal.
+                held = how == "killed" or (how == "cancelled" and not hot)
+                self.same_state(case, "%s in the %s%s" % (how, phase, ", a hot journal left" if hot else ""), folder,
+                                before, held)
 
     def analysis_kills(self):
-        for sig in (signal.SIGKILL, signal.SIGTERM):
+        for sig in (signal.SIGKILL, signal.SIGTERM, signal.SIGINT):
             case = "analysis killed (%s)" % sig.name
             folder = self.split_pending("analysis-%s" % sig.name)
             before = self.state(folder)
-            results = os.path.join(folder, "RESULTS", "Results.mdb")
+            # The run builds its results beside RESULTS and puts them in place at its end.
+            results = os.path.join(folder, "RESULTS.korvalin-new", "Results.mdb")
             proc = self.start(folder, "analyze", HISTORY)
-            hit = self.kill_when(proc, lambda: self.size(results) > 1 << 20, sig)
-            self.same_state(case, "%s with Results.mdb being written" % ("killed" if hit else "NOT killed"), folder,
-                            before, hit)
+            how = self.kill_when(proc, lambda: self.size(results) > 1 << 20, sig)
+            kept = not os.path.exists(os.path.join(folder, "RESULTS", "Results.mdb"))
+            self.same_state(case, "%s with Results.mdb being written" % how, folder, before,
+                            how != "NOT killed" and kept, "no half results in RESULTS" if kept else "RESULTS CHANGED")
 
     def full_disk(self):
         mount = os.path.join(self.work, "tmpfs")
