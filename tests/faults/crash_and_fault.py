@@ -334,13 +334,18 @@ class Checker:
     def concurrent_runs(self):
         folder = self.split_pending("concurrent")
         before = self.state(folder)
-        results = os.path.join(folder, "RESULTS", "Results.mdb")
+        # The run builds its results beside RESULTS and puts them in place at its end.
+        results = os.path.join(folder, "RESULTS.korvalin-new", "Results.mdb")
         first = self.start(folder, "analyze", HISTORY)
         # The first run holds the folder; stopped, it stays in the middle of its work.
         deadline = time.monotonic() + TIMEOUT
         while first.poll() is None and self.size(results) <= 0 and time.monotonic() < deadline:
             time.sleep(POLL)
         first.send_signal(signal.SIGSTOP)
+        if first.poll() is not None:
+            self.record("second runs beside an analysis", "the first analysis ended before it was paused",
+                        "nothing checked", False)
+            return
         try:
             seconds = [
                 ("import", ["import", "big.csv", "--columns", COLUMNS]),
