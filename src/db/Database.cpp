@@ -23,7 +23,7 @@ namespace {
 // an indirect call with an atomic load per thousand steps costs nothing measurable.
 constexpr int kInterruptCheckSteps = 1000;
 
-std::atomic<bool (*)()> interruptCheck{nullptr};
+std::atomic<InterruptCheck> interruptCheck{nullptr};
 
 // The engine's progress handler: non-zero ends the statement with SQLITE_INTERRUPT.
 int AskInterruptCheck(void*) {
@@ -70,8 +70,8 @@ bool IsWholeIsoDate(std::string_view s) {
 
 }  // namespace
 
-void SetInterruptCheck(bool (*check)()) noexcept {
-    interruptCheck.store(check, std::memory_order_relaxed);
+InterruptCheck SetInterruptCheck(InterruptCheck check) noexcept {
+    return interruptCheck.exchange(check);
 }
 
 std::string QuoteName(std::string_view name) {

@@ -239,9 +239,11 @@ private:
     int uninterruptible_ = 0;
 };
 
-// Sets the check that long statements of every connection ask whether to stop (nullptr: none).
-// It may be called from any thread, so it must be thread-safe and must not throw.
-void SetInterruptCheck(bool (*check)()) noexcept;
+// Sets the check that long statements of every connection ask whether to stop (nullptr: none)
+// and returns the one set before. It is asked from any thread, so it must be thread-safe, and
+// from inside the engine, so it must not throw.
+using InterruptCheck = bool (*)();
+InterruptCheck SetInterruptCheck(InterruptCheck check) noexcept;
 
 // While it lives, the connection's statements are never interrupted. For the statements that
 // end or undo a transaction (ROLLBACK, ROLLBACK TO, COMMIT): stopped halfway, they would leave
