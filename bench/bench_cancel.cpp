@@ -102,7 +102,7 @@ Figures Measure(TimingInterface& ui, const std::function<commands::Outcome()>& c
             f.slowestTimedStop =
                 std::max(f.slowestTimedStop, std::chrono::duration<double>(returned - requested).count());
         else
-            std::fprintf(stderr, "the run with a request after %.3f s was not cancelled\n", delay.count());
+            std::fprintf(stderr, "the run ended before the request after %.3f s\n", delay.count());
         ClearCancelRequest();
     }
     return f;
