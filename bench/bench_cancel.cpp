@@ -1,10 +1,13 @@
 // bench_cancel: how soon the long commands stop after a cancel, on the benchmark history.
 // For each command it prints the longest time between two moments the window events run
 // (the windows' "Cancel" is seen only then) over a whole run, and the time from a cancel
-// requested at several moments of a run until the command has returned.
+// requested at several moments of a run until the command has returned: at displays of the
+// bar, and at moments of the run's time from another thread (as a signal or a click comes,
+// inside a single long statement too).
 //
-//   bench_cancel [--history PATH] [--work DIR] [--csv PATH]
+//   bench_cancel [--history PATH] [--work DIR] [--csv PATH] [--statements-uninterrupted]
 //
+// --statements-uninterrupted runs without the statements' interrupt check, for comparison.
 // The History.mdb (default /tmp/korvalin-bench/History.mdb) is copied into DIR (default
 // /tmp/korvalin-cancel-bench) and worked on there; --csv adds the import of that file.
 #include <QGuiApplication>
@@ -15,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -22,6 +26,7 @@
 #include "commands/AnalysisCommands.h"
 #include "commands/ImportCommands.h"
 #include "commands/SplitsCommands.h"
+#include "db/Database.h"
 #include "history/DataSource.h"
 #include "import/ColumnAnalysis.h"
 #include "setup/Calendar.h"
@@ -46,7 +51,8 @@ struct TimingInterface : bench::BenchUserInterface {
     }
     void ProcessEvents() override {
         const auto now = Clock::now();
-        if (last != Clock::time_point{}) longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
+        if (last != Clock::time_point{})
+            longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
         last = now;
     }
     size_t displays = 0, cancelAt = 0;
@@ -55,7 +61,7 @@ struct TimingInterface : bench::BenchUserInterface {
 };
 
 struct Figures {
-    double seconds = 0, longestGap = 0, slowestStop = 0;
+    double seconds = 0, longestGap = 0, slowestStop = 0, slowestTimedStop = 0;
     size_t displays = 0;
 };
 
@@ -79,18 +85,42 @@ Figures Measure(TimingInterface& ui, const std::function<commands::Outcome()>& c
         f.slowestStop = std::max(f.slowestStop, stop);
         ClearCancelRequest();
     }
+    // Requests at 1/16, 3/16, ... 15/16 of the whole run's time, from a thread.
+    for (int sixteenth = 1; sixteenth < 16; sixteenth += 2) {
+        ui = TimingInterface();
+        const auto delay = std::chrono::duration<double>(f.seconds * sixteenth / 16.0);
+        Clock::time_point requested{};
+        std::thread requester([&] {
+            std::this_thread::sleep_for(delay);
+            requested = Clock::now();
+            RequestCancel();
+        });
+        const commands::Outcome outcome = command();
+        const auto returned = Clock::now();
+        requester.join();
+        if (outcome.cancelled())
+            f.slowestTimedStop =
+                std::max(f.slowestTimedStop, std::chrono::duration<double>(returned - requested).count());
+        else
+            std::fprintf(stderr, "the run ended before the request after %.3f s\n", delay.count());
+        ClearCancelRequest();
+    }
     return f;
 }
 
 void Print(const char* name, const Figures& f) {
-    std::printf("%-22s whole run %6.2f s, %5zu displays, longest time without events %.3f s, slowest stop %.3f s\n",
-                name, f.seconds, f.displays, f.longestGap, f.slowestStop);
+    std::printf(
+        "%-22s whole run %6.2f s, %5zu displays, longest time without events %.3f s, slowest stop %.3f s "
+        "(at displays), %.3f s (at moments)\n",
+        name, f.seconds, f.displays, f.longestGap, f.slowestStop, f.slowestTimedStop);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string history = "/tmp/korvalin-bench/History.mdb", work = "/tmp/korvalin-cancel-bench", csv;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--statements-uninterrupted") db::SetInterruptCheck(nullptr);
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--history") history = argv[i + 1];
@@ -116,6 +146,7 @@ int main(int argc, char** argv) {
     Print("splits list", Measure(ui, [&] { return commands::ListSplits(s, {copy}); }));
     Print("split estimation", Measure(ui, [&] { return commands::EstimateSplits(s, {copy}); }));
     Print("split update", Measure(ui, [&] { return commands::UpdateSplits(s, {copy}); }));
+    Print("split removal", Measure(ui, [&] { return commands::RemoveSplits(s, {copy}); }));
     if (!csv.empty()) {
         s.DataStructure = 1;
         s.ImportPath = fs::absolute(csv).string();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -18,6 +19,18 @@ static_assert(ErrSqlError == SqliteErrorBase + SQLITE_ERROR && ErrBusy == Sqlite
 
 namespace {
 
+// Engine steps between two asks of the interrupt check: a stop comes within microseconds, and
+// an indirect call with an atomic load per thousand steps costs nothing measurable.
+constexpr int kInterruptCheckSteps = 1000;
+
+std::atomic<InterruptCheck> interruptCheck{nullptr};
+
+// The engine's progress handler: non-zero ends the statement with SQLITE_INTERRUPT.
+int AskInterruptCheck(void*) {
+    const auto check = interruptCheck.load(std::memory_order_relaxed);
+    return check && check() ? 1 : 0;
+}
+
 std::string Lower(std::string_view s) {
     std::string out(s);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -25,6 +38,7 @@ std::string Lower(std::string_view s) {
 }
 
 [[noreturn]] void ThrowSqlite(sqlite3* db, int rc, const std::string& context) {
+    if ((rc & 0xff) == SQLITE_INTERRUPT) throw Interrupted();
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     if (!context.empty()) message += " (" + context + ")";
     const int code = db ? sqlite3_extended_errcode(db) : rc;
@@ -55,6 +69,10 @@ bool IsWholeIsoDate(std::string_view s) {
 }
 
 }  // namespace
+
+InterruptCheck SetInterruptCheck(InterruptCheck check) noexcept {
+    return interruptCheck.exchange(check);
+}
 
 std::string QuoteName(std::string_view name) {
     std::string out = "\"";
@@ -487,35 +505,41 @@ void ReplaceDatabase(const std::string& newPath, const std::string& path) {
 Database::Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      path_(std::move(other.path_)),
+      uninterruptible_(std::exchange(other.uninterruptible_, 0)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
-        if (db_) {
-            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close_v2(db_);
-        }
+        if (db_ && CommitAndClose(db_) != SQLITE_OK) sqlite3_close_v2(db_);
         db_ = std::exchange(other.db_, nullptr);
         path_ = std::move(other.path_);
+        uninterruptible_ = std::exchange(other.uninterruptible_, 0);
     }
     return *this;
 }
 
 Database::~Database() {
-    if (!db_) return;
-    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db_);
+    if (db_ && CommitAndClose(db_) != SQLITE_OK) sqlite3_close_v2(db_);
+}
+
+int Database::CommitAndClose(sqlite3* db) {
+    // The commit is the work after the last cancel point: stopped halfway, it would leave
+    // a half-written file.
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    // No transaction is left only when an earlier failure (or an interrupted write) rolled
+    // it back, and that was raised then.
+    const int rc = sqlite3_get_autocommit(db) == 0 ? sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) : SQLITE_OK;
+    if (rc == SQLITE_OK) sqlite3_close_v2(db);
+    return rc;
 }
 
 void Database::close() {
     if (!db_) return;
     sqlite3* db = std::exchange(db_, nullptr);
-    // No transaction is left only when an earlier failure rolled it back, and that failure
-    // was raised then. Once a transaction is open, a failing COMMIT must raise even when
-    // SQLite has rolled it back, or the lost writes would pass for saved.
-    const bool inTransaction = sqlite3_get_autocommit(db) == 0;
-    const int rc = inTransaction ? sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) : SQLITE_OK;
-    if (rc != SQLITE_OK) {
+    // Once a transaction is open, a failing COMMIT must raise even when SQLite has rolled it
+    // back, or the lost writes would pass for saved.
+    if (const int rc = CommitAndClose(db); rc != SQLITE_OK) {
         try {
             ThrowSqlite(db, rc, "COMMIT " + path_);
         } catch (...) {
@@ -523,7 +547,6 @@ void Database::close() {
             throw;
         }
     }
-    sqlite3_close_v2(db);
 }
 
 Database Database::Create(const std::string& path, OpenOptions options) {
@@ -567,6 +590,22 @@ void Database::begin(const OpenOptions& options) {
     execute("PRAGMA cache_size = " + std::to_string(-options.cacheKiB));
     execute("PRAGMA temp_store = MEMORY");
     execute("BEGIN");
+    allowInterrupt(true);
+}
+
+void Database::allowInterrupt(bool allow) {
+    if (allow)
+        sqlite3_progress_handler(db_, kInterruptCheckSteps, AskInterruptCheck, nullptr);
+    else
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+}
+
+Uninterruptible::Uninterruptible(Database& db) : db_(db) {
+    if (db_.db_ && db_.uninterruptible_++ == 0) db_.allowInterrupt(false);
+}
+
+Uninterruptible::~Uninterruptible() {
+    if (db_.db_ && --db_.uninterruptible_ == 0) db_.allowInterrupt(true);
 }
 
 void Database::execute(const std::string& sql, const std::vector<Value>& params) {
@@ -576,6 +615,7 @@ void Database::execute(const std::string& sql, const std::vector<Value>& params)
         if (rc != SQLITE_OK) {
             const std::string text = message ? message : sqlite3_errstr(rc);
             sqlite3_free(message);
+            if ((rc & 0xff) == SQLITE_INTERRUPT) throw Interrupted();
             const int code = sqlite3_extended_errcode(db_);
             throw DbError(SqliteErrorBase + (code & 0xff), text + " (" + sql + ")");
         }

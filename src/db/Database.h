@@ -5,6 +5,11 @@
 // A Database is one open connection holding one transaction, which close() (or the
 // destructor, also on the failure path) commits, so a failed operation keeps what it had
 // written before the failure. Every value that comes from data is bound as a parameter.
+//
+// A long statement asks the interrupt check (SetInterruptCheck) every few thousand engine
+// steps whether to stop; a stopped statement raises Interrupted. A stopped statement that
+// writes makes the engine roll the connection's whole transaction back (savepoints included),
+// so nothing of the transaction is committed by close() then.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -53,7 +58,7 @@ public:
     void run();
 
     int columnCount() const;
-    std::string columnName(int i) const;         // 0-based
+    std::string columnName(int i) const;  // 0-based
     std::optional<std::string> columnDeclaredType(int i) const;
     bool columnIsNull(int i) const;
     double columnDouble(int i) const;
@@ -221,11 +226,37 @@ public:
 private:
     friend class RowSource;
     friend class RowVisitor;
+    friend class Uninterruptible;
     Database(sqlite3* db, std::string path);
     void begin(const OpenOptions& options);
+    // Lets the interrupt check stop this connection's statements, or not.
+    void allowInterrupt(bool allow);
+    // Commits the open transaction (if any) and closes, never interrupted; the commit's result code.
+    static int CommitAndClose(sqlite3* db);
 
     sqlite3* db_ = nullptr;
     std::string path_;
+    int uninterruptible_ = 0;
+};
+
+// Sets the check that long statements of every connection ask whether to stop (nullptr: none)
+// and returns the one set before. It is asked from any thread, so it must be thread-safe, and
+// from inside the engine, so it must not throw.
+using InterruptCheck = bool (*)();
+InterruptCheck SetInterruptCheck(InterruptCheck check) noexcept;
+
+// While it lives, the connection's statements are never interrupted. For the statements that
+// end or undo a transaction (ROLLBACK, ROLLBACK TO, COMMIT): stopped halfway, they would leave
+// the file half-changed.
+class Uninterruptible {
+public:
+    explicit Uninterruptible(Database& db);
+    ~Uninterruptible();
+    Uninterruptible(const Uninterruptible&) = delete;
+    Uninterruptible& operator=(const Uninterruptible&) = delete;
+
+private:
+    Database& db_;
 };
 
 // Deletes the file (and a rollback journal left beside it) when present and creates an
@@ -255,6 +286,8 @@ void ReplaceDatabase(const std::string& newPath, const std::string& path);
 std::string QuoteName(std::string_view name);
 
 // Rounds a double to the nearest 32-bit float, as stored in SINGLE columns.
-inline double ToSingle(double v) { return static_cast<double>(static_cast<float>(v)); }
+inline double ToSingle(double v) {
+    return static_cast<double>(static_cast<float>(v));
+}
 
 }  // namespace korvalin::db

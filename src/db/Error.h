@@ -2,6 +2,7 @@
 // The one failure hierarchy of the program: every engine, file and arithmetic failure is
 // an Error with a number and a description, caught only at the guarded operations and at
 // the front ends' command boundary.
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -77,6 +78,13 @@ inline constexpr long ErrLocked = SqliteErrorBase + 6;  // a table is locked wit
 inline constexpr long ErrIoError = SqliteErrorBase + 10;
 inline constexpr long ErrDiskFull = SqliteErrorBase + 13;
 inline constexpr long ErrNotADatabase = SqliteErrorBase + 26;
+
+// A statement stopped by the interrupt check (see SetInterruptCheck): a cancel was requested
+// while it ran. It is no failure and so no Error; the command that was cancelled concludes it.
+class Interrupted : public std::exception {
+public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
 }  // namespace db
 
 // A failure reported by the database engine or by this layer's own checks.

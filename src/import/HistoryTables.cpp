@@ -430,6 +430,7 @@ TypeCode FieldType(const std::vector<Database::ColumnInfo>& columns, std::string
 // (a full disk rolls the transaction back), so a ROLLBACK that finds none is no failure.
 void RollBack(Database& db) noexcept {
     try {
+        const db::Uninterruptible whole(db);
         db.execute("ROLLBACK");
     } catch (const Error&) {
     }

@@ -283,6 +283,7 @@ void ImportTextFile(Session& s, const std::string& databasePath, const std::stri
         ~DropOnCancel() {
             if (std::uncaught_exceptions() <= exceptions || !CancelRequested()) return;
             try {
+                const db::Uninterruptible whole(db);
                 db.execute("ROLLBACK");
             } catch (const Error&) {
             }

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "db/Database.h"
+
 namespace korvalin {
 
 namespace {
@@ -9,6 +11,13 @@ namespace {
 // allocates would not be.
 std::atomic<bool> cancelRequest{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Long single statements ask the same request, so that a cancel stops them too: set up once,
+// before any connection is opened, since every operation's progress steps need this module.
+[[maybe_unused]] const bool statementsAskForCancel = [] {
+    db::SetInterruptCheck(&CancelRequested);
+    return true;
+}();
 }  // namespace
 
 void RequestCancel() noexcept {

@@ -57,9 +57,13 @@ void OutOfRangeCoefficient::Refuse(db::Database& db, const char* savepoint, cons
         tradeDate.bind(1, rowid_);
         if (tradeDate.step()) day = LogTradeDateText(tradeDate.columnValue(0), rs);
     }
-    db.execute(std::string("ROLLBACK TO ") + savepoint);
+    {
+        const db::Uninterruptible whole(db);
+        db.execute(std::string("ROLLBACK TO ") + savepoint);
+    }
     throw ArithmeticError(err::Overflow, "the split coefficient of " + symbol_ + " on " + day + ", the product of " +
-                                             factors + ", would be " + db::GeneralNumberText(coefficient_, 7) + ", beyond single precision");
+                                             factors + ", would be " + db::GeneralNumberText(coefficient_, 7) +
+                                             ", beyond single precision");
 }
 
 SavepointGuard::SavepointGuard(db::Database& db, const char* name) : db_(db), name_(name) {
@@ -69,9 +73,12 @@ SavepointGuard::SavepointGuard(db::Database& db, const char* name) : db_(db), na
 SavepointGuard::~SavepointGuard() {
     if (kept_) return;
     try {
+        // Stopped halfway, the rollback would leave History half-changed.
+        const db::Uninterruptible whole(db_);
         db_.execute("ROLLBACK TO " + name_);
     } catch (const Error&) {
-        // SQLite may have ended the transaction itself (a full disk rolls it back).
+        // SQLite may have ended the transaction itself (a full disk or an interrupted
+        // statement rolls it back).
     }
 }
 

@@ -2,6 +2,7 @@
 // what was kept, with the files it would have replaced or changed exactly as they were.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -211,6 +212,85 @@ TEST(Cancel, TheSplitCommandsRollBack) {
     // The coefficients of the update, for the removal to reset.
     ASSERT_TRUE(commands::UpdateSplits(t.s, {history}).done());
     check("remove", [&] { return commands::RemoveSplits(t.s, {history}); });
+}
+
+// Stands in for a user who asks for the cancel while the engine runs one statement: the
+// request is made at the engine's `requestAt`-th ask of the installed check, which then answers.
+class RequestInsideAStatement {
+public:
+    RequestInsideAStatement(int requestAt, const std::vector<float>& progress) {
+        requestAt_ = requestAt;
+        asks_ = 0;
+        stops_ = 0;
+        progress_ = &progress;
+        progressAtRequest_ = 0;
+        previous_ = db::SetInterruptCheck(&Ask);
+    }
+    ~RequestInsideAStatement() { db::SetInterruptCheck(previous_); }
+    RequestInsideAStatement(const RequestInsideAStatement&) = delete;
+    RequestInsideAStatement& operator=(const RequestInsideAStatement&) = delete;
+    bool requested() const { return asks_ >= requestAt_; }
+    // How often the check said stop, and the bar's displays when the request was made.
+    int stops() const { return stops_; }
+    size_t progressAtRequest() const { return progressAtRequest_; }
+
+private:
+    static bool Ask() {
+        if (++asks_ == requestAt_) {
+            progressAtRequest_ = progress_->size();
+            RequestCancel();
+        }
+        const bool stop = previous_ && previous_();
+        if (stop) ++stops_;
+        return stop;
+    }
+    static inline std::atomic<int> asks_{0}, stops_{0};
+    static inline int requestAt_ = 0;
+    static inline const std::vector<float>* progress_ = nullptr;
+    static inline size_t progressAtRequest_ = 0;
+    static inline db::InterruptCheck previous_ = nullptr;
+};
+
+// Reading the calendar and the splits commands' resets of every coefficient are single
+// statements, long on a large history: a cancel requested while one runs stops it at once
+// (no progress step comes in between), and the files are kept as they were.
+TEST(Cancel, ALongStatementStopsAtTheRequest) {
+    CancelSession t;
+    std::vector<test::QuoteRow> rows;
+    for (int i = 1; i <= 4; ++i)
+        for (int d = 1; d <= 2500; ++d) {
+            const bool split = i == 2 && d > 1200;  // a 2:1 split of S2 after day 1200
+            rows.push_back({"S" + std::to_string(i), test::DayIso(d), (20.0 + i + d % 3) / (split ? 2.0 : 1.0),
+                            (1000.0 + d) * (split ? 2.0 : 1.0)});
+        }
+    fs::create_directories(t.dir.file("data"));
+    const std::string history = t.dir.file("data/History.mdb");
+    test::MakeHistoryDb(history, rows);
+    test::SetDataPaths(t.s, t.dir.file("data"));
+    ASSERT_TRUE(commands::EstimateSplits(t.s, {history}).done());  // coefficients for the resets to undo
+    const auto before = Contents(history);
+
+    const std::vector<std::pair<const char*, std::function<commands::Outcome()>>> commands = {
+        {"calendar", [&] { return commands::PrepareAnalysis(t.s); }},
+        {"estimate", [&] { return commands::EstimateSplits(t.s, {history}); }},
+        {"update", [&] { return commands::UpdateSplits(t.s, {history}); }},
+        {"remove", [&] { return commands::RemoveSplits(t.s, {history}); }},
+    };
+    for (const auto& [name, command] : commands) {
+        for (int requestAt : {1, 20}) {
+            SCOPED_TRACE(std::string(name) + ", requested at the engine's ask " + std::to_string(requestAt));
+            t.ui.progress.clear();
+            const RequestInsideAStatement request(requestAt, t.ui.progress);
+            const commands::Outcome outcome = command();
+            ClearCancelRequest();
+            ASSERT_TRUE(request.requested()) << "the command ran no statement that long";
+            EXPECT_TRUE(outcome.cancelled());
+            EXPECT_EQ(request.stops(), 1);  // the statement ended at the first ask after the request
+            // Only the bar's clearing came after the request.
+            EXPECT_EQ(t.ui.progress.size(), request.progressAtRequest() + 1);
+            EXPECT_EQ(Contents(history), before);
+        }
+    }
 }
 
 // An analysis builds its results beside the results folder and puts them in place only when
