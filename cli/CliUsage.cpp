@@ -27,7 +27,8 @@ constexpr const char* kProgramTail =
     "Each option is given at most once; after \"--\" every argument is taken as it is.\n"
     "\"korvalin-cli help COMMAND\" or \"korvalin-cli COMMAND --help\" shows a command's usage.\n"
     "\n"
-    "Exit status: 0 done, 1 a warning or a refused input, 2 a fatal error.\n";
+    "Exit status: 0 done, 1 a warning or a refused input, 2 a fatal error, 130 cancelled\n"
+    "(Ctrl-C or SIGTERM; the command says what it kept).\n";
 
 const std::vector<CommandUsage> kUsages = {
     {"import",
