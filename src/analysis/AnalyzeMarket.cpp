@@ -28,11 +28,12 @@
 #include "db/Database.h"
 #include "report/ResultsReport.h"
 #include "setup/WorkingMatrices.h"
-#include "splits/SplitCoefficients.h"
+#include "shell/Cancellation.h"
 #include "shell/Errors.h"
 #include "shell/Failures.h"
 #include "shell/Progress.h"
 #include "shell/Session.h"
+#include "splits/SplitCoefficients.h"
 
 namespace korvalin {
 
@@ -305,63 +306,69 @@ void AnalyzeMarketSteps(Session& s) {
     built.ResultsDbPath = built.ResultsDir + resultsFile;
     const AnalysisRequest& run = built;
 
-    // History.mdb does not change during a run: the report's splits list, a scan of the
-    // whole table, is read meanwhile on connections of its own.
-    std::future<splits::SplitsList> splitsList =
-        std::async(std::launch::async, [path = run.HistoryDbPath, regional = s.Regional] {
-            return splits::ComputeSplitsList(path, regional);
-        });
+    // A cancelled run removes what it built (nothing of it is kept anyway); a failed one
+    // leaves it for a look until the next run starts afresh.
+    try {
+        // History.mdb does not change during a run: the report's splits list, a scan of the
+        // whole table, is read meanwhile on connections of its own.
+        std::future<splits::SplitsList> splitsList = std::async(
+            std::launch::async,
+            [path = run.HistoryDbPath, regional = s.Regional] { return splits::ComputeSplitsList(path, regional); });
 
-    db::CreateEmptyDatabase(run.ResultsDbPath);
+        db::CreateEmptyDatabase(run.ResultsDbPath);
 
-    const RelativePass relative = BuildRelativeAndQuality(s, run);
-    LoadRelativeSeries(s, run, results::kRelPrice, &relative);
-    LoadQualityMatrix(s, run);
-    ProgressReset(s);
+        const RelativePass relative = BuildRelativeAndQuality(s, run);
+        LoadRelativeSeries(s, run, results::kRelPrice, &relative);
+        LoadQualityMatrix(s, run);
+        ProgressReset(s);
 
-    // Money-volume categories, the filters and the membership flags.
-    if (a.Matrices.StockCount > 0) {
-        const int levels = MoneyCategoryLevels(a.Matrices.StockCount);
-        const CategoryIntervals money =
-            SplitIntoCategories(a.Matrices, kQualityDayMoneyRow, kQualityMoneyCategoryRow, levels);
-        WriteIntervalsTable(s, run, money, results::kDVintervals, kIntervalsVariable, kIntervalsNumberFormat);
+        // Money-volume categories, the filters and the membership flags.
+        if (a.Matrices.StockCount > 0) {
+            const int levels = MoneyCategoryLevels(a.Matrices.StockCount);
+            const CategoryIntervals money =
+                SplitIntoCategories(a.Matrices, kQualityDayMoneyRow, kQualityMoneyCategoryRow, levels);
+            WriteIntervalsTable(s, run, money, results::kDVintervals, kIntervalsVariable, kIntervalsNumberFormat);
+        }
+        SplitIntoCategories(a.Matrices, kQualityDayMoneyRow, kQualityFineMoneyRow, kFineCategoryLevels);
+        SplitIntoCategories(a.Matrices, kQualityBelowHighRow, kQualityBelowHighCategoryRow, kFineCategoryLevels);
+        SplitIntoCategories(a.Matrices, kQualityAboveLowRow, kQualityAboveLowCategoryRow, kFineCategoryLevels);
+        ProgressReset(s);
+        WriteQualityNew(s, run);
+        ApplyMoneyFilter(s, run);
+
+        // The trend-group series' read of Relative serves the category series too: nothing in
+        // between writes Relative.
+        RelativeReading relativeRead;
+        // Trend groups; a negative correlation limit disables them.
+        if (run.CorrelationLimit >= 0.0f) {
+            ReplaceSeriesByTrend(s, w, run.TrendTolerance, kTrendScratchColumn);
+            const CorrelationRows correlations =
+                BuildCorrelations(s, w, run.ResultsDbPath, results::kCorrelations, run.CorrelationLimit);
+            BuildTrendGroups(s, run.ResultsDbPath, correlations);
+            BuildTgroupAnalysis(s, run);
+            BuildTGroupSeries(s, run, SeriesBuild::InMemory, &relativeRead);
+            PaintSeriesCharts(s, run, kTGroupSeriesTable, kChartNameColumn);
+        }
+
+        BuildCategoryAnalysis(s, run);
+        BuildCategorySeries(s, run, SeriesBuild::InMemory, &relativeRead);
+        PaintSeriesCharts(s, run, kCategorySeriesTable, kCategoryNameColumn);
+
+        for (const char* n : kPortfolioNumbers) {
+            SelectPortfolio(s, run, n, &relative.Rows);
+            BuildPortfolioAnalysis(s, run, n);
+            PaintSeriesCharts(s, run, results::PortfolioSerieTable(n), kChartNameColumn);
+        }
+
+        WriteResultsReport(s, run, splitsList);
+        // The last moment a cancel is taken: once the results are in place the run is done.
+        ProgressStep(s);
+        PutResultsInPlace(request.ResultsDir);
+    } catch (const Cancelled&) {
+        std::error_code ec;
+        fs::remove_all(WithoutTrailingSeparators(run.ResultsDir), ec);
+        throw;
     }
-    SplitIntoCategories(a.Matrices, kQualityDayMoneyRow, kQualityFineMoneyRow, kFineCategoryLevels);
-    SplitIntoCategories(a.Matrices, kQualityBelowHighRow, kQualityBelowHighCategoryRow, kFineCategoryLevels);
-    SplitIntoCategories(a.Matrices, kQualityAboveLowRow, kQualityAboveLowCategoryRow, kFineCategoryLevels);
-    ProgressReset(s);
-    WriteQualityNew(s, run);
-    ApplyMoneyFilter(s, run);
-
-    // The trend-group series' read of Relative serves the category series too: nothing in
-    // between writes Relative.
-    RelativeReading relativeRead;
-    // Trend groups; a negative correlation limit disables them.
-    if (run.CorrelationLimit >= 0.0f) {
-        ReplaceSeriesByTrend(s, w, run.TrendTolerance, kTrendScratchColumn);
-        const CorrelationRows correlations =
-            BuildCorrelations(s, w, run.ResultsDbPath, results::kCorrelations, run.CorrelationLimit);
-        BuildTrendGroups(s, run.ResultsDbPath, correlations);
-        BuildTgroupAnalysis(s, run);
-        BuildTGroupSeries(s, run, SeriesBuild::InMemory, &relativeRead);
-        PaintSeriesCharts(s, run, kTGroupSeriesTable, kChartNameColumn);
-    }
-
-    BuildCategoryAnalysis(s, run);
-    BuildCategorySeries(s, run, SeriesBuild::InMemory, &relativeRead);
-    PaintSeriesCharts(s, run, kCategorySeriesTable, kCategoryNameColumn);
-
-    for (const char* n : kPortfolioNumbers) {
-        SelectPortfolio(s, run, n, &relative.Rows);
-        BuildPortfolioAnalysis(s, run, n);
-        PaintSeriesCharts(s, run, results::PortfolioSerieTable(n), kChartNameColumn);
-    }
-
-    WriteResultsReport(s, run, splitsList);
-    // The last moment a cancel is taken: once the results are in place the run is done.
-    ProgressStep(s);
-    PutResultsInPlace(request.ResultsDir);
-
     s.ui.ProcessEvents();
     ProgressEnd(s);
 }

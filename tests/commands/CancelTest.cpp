@@ -321,17 +321,18 @@ TEST(Cancel, AnAnalysisKeepsThePreviousResults) {
     const auto before = FilesUnder(results);
     const fs::path kept = t.dir.file("kept");
     fs::copy(results, kept, fs::copy_options::recursive);
-    t.CancelAtEveryMoment([&] { return analyze(50); }, commands::kAnalysisCancelledText,
-                          [&] { return FilesUnder(results) == before; },
-                          [&] {
-                              fs::remove_all(results);
-                              fs::copy(kept, results, fs::copy_options::recursive);
-                          });
-    // Only the results folder and the one being built, never a third.
+    t.CancelAtEveryMoment(
+        [&] { return analyze(50); }, commands::kAnalysisCancelledText,
+        // ... and the folder the cancelled run was building is gone.
+        [&] { return FilesUnder(results) == before && !fs::exists(NewResultsDir(results.string() + "/")); },
+        [&] {
+            fs::remove_all(results);
+            fs::copy(kept, results, fs::copy_options::recursive);
+        });
+    // Only the results folder: a cancelled run removes the one it was building.
     for (const auto& e : fs::directory_iterator(t.dir.file("data"))) {
         if (!e.is_directory()) continue;
-        EXPECT_TRUE(e.path() == results || e.path().string() + "/" == NewResultsDir(results.string() + "/"))
-            << e.path();
+        EXPECT_EQ(e.path(), results);
     }
 }
 
