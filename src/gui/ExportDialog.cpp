@@ -29,11 +29,19 @@ ExportTablesDialog::ExportTablesDialog(const Session& s, QWidget* owner) : QDial
 
     folder_ = new QLineEdit(QString::fromStdString(s.ResultsDir + kExportFolderName), this);
     folder_->setObjectName("ExportFolder");
+    // Room for a usual path, shown from its start (a line edit shows the end it was typed to).
+    folder_->setMinimumWidth(folder_->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 60);
+    folder_->setCursorPosition(0);
+    connect(folder_, &QLineEdit::textChanged, folder_, [this](const QString& text) { folder_->setToolTip(text); });
+    folder_->setToolTip(folder_->text());
     auto* browse = new QPushButton("Browse…", this);
     browse->setObjectName("ExportBrowse");
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString chosen = QFileDialog::getExistingDirectory(this, kExportChooseFolderTitle, folder_->text());
-        if (!chosen.isEmpty()) folder_->setText(chosen);
+        if (!chosen.isEmpty()) {
+            folder_->setText(chosen);
+            folder_->setCursorPosition(0);
+        }
     });
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(folder_, 1);

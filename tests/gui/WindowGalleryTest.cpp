@@ -13,6 +13,7 @@
 
 #include "WhileBusy.h"
 #include "WindowLook.h"
+#include "gui/ExportDialog.h"
 #include "gui/Form10.h"
 #include "gui/Form12.h"
 #include "gui/Form3.h"
@@ -104,6 +105,12 @@ const std::pair<const char*, OpenWindow> kEveryWindow[] = {
      [](Gallery& g) -> QWidget* {
          g.Click(g.Submenu(), "Command6");
          return g.Shown<Form10>();
+     }},
+    {"export-tables",
+     [](Gallery& g) -> QWidget* {
+         MenuContext ctx{g.session, *g.menu};
+         ExportTablesAction(ctx);
+         return g.Shown<ExportTablesDialog>();
      }},
     {"verification-chart",
      [](Gallery& g) -> QWidget* {
