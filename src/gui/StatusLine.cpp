@@ -76,7 +76,12 @@ std::string RefusedStatusText(std::string_view command, const std::string& warni
 }
 
 std::string CancelledStatusText(std::string_view command, const std::string& kept) {
-    return std::string(command.empty() ? std::string_view("Command") : command) + " cancelled: " + FirstSentence(kept);
+    // What was kept says first what was cancelled ("The analysis was cancelled: the previous
+    // results are kept as they were."), which the line's head says already.
+    std::string text = FirstSentence(kept);
+    const size_t colon = text.find(": ");
+    if (colon != std::string::npos) text = text.substr(colon + 2);
+    return std::string(command.empty() ? std::string_view("Command") : command) + " cancelled: " + text;
 }
 
 StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <string>
 
+#include "commands/Cancelling.h"
 #include "gui/Form5.h"
 #include "gui/StatusLine.h"
 #include "import/ImportPipeline.h"
@@ -32,6 +33,20 @@ TEST(StatusLine, ARefusalShowsTheFirstSentenceOfItsWarning) {
         {"", "Import: not done"},
     };
     for (const auto& c : cases) EXPECT_EQ(RefusedStatusText(kImportStatusName, c.warning), c.status) << c.warning;
+}
+
+// A cancel says what it kept, without saying twice what was cancelled.
+TEST(StatusLine, ACancelSaysWhatItKept) {
+    const struct {
+        const char* kept;
+        const char* status;
+    } cases[] = {
+        {commands::kAnalysisCancelledText,
+         "Stock market analysis cancelled: the previous results are kept as they were."},
+        {commands::kNothingChangedText, "Stock market analysis cancelled: nothing was changed."},
+        {"Nothing was written.", "Stock market analysis cancelled: Nothing was written."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CancelledStatusText(kAnalysisStatusName, c.kept), c.status) << c.kept;
 }
 
 TEST(StatusLine, CountsUseTheUsersGrouping) {
