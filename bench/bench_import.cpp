@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     summary.history1Days = record.days();
     record.Commit();
     summary.rejectedPath = record.path();
-    const DataQuality quality = MeasureDataQuality(historyDb, summary);
+    const DataQuality quality = MeasureDataQuality(historyDb, summary, RegionalSettings{});
     WriteTextFileAtomically(ImportSummaryPath(historyDb), DataQualityText(quality));
     const double reportSeconds = Seconds(start);
     const double totalSeconds = Seconds(total);

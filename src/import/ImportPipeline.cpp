@@ -196,7 +196,8 @@ struct CaptionRestorer {
 // Once the import is complete: puts ImportRejected.txt in place, measures the new history and
 // writes the summary beside it. History.mdb is in place already, so a failure here does not
 // fail the import; the summary text names it instead.
-void ReportImport(const std::string& historyDbPath, ImportRecord& record, ImportSummary& summary) {
+void ReportImport(const std::string& historyDbPath, ImportRecord& record, ImportSummary& summary,
+                  const RegionalSettings& shown) {
     if (summary.textData) {
         summary.history1Stocks = record.stocks();
         summary.history1Days = record.days();
@@ -204,7 +205,7 @@ void ReportImport(const std::string& historyDbPath, ImportRecord& record, Import
     try {
         record.Commit();
         summary.rejectedPath = record.path();
-        summary.quality = MeasureDataQuality(historyDbPath, summary);
+        summary.quality = MeasureDataQuality(historyDbPath, summary, shown);
         summary.qualityText = DataQualityText(summary.quality);
         WriteTextFileAtomically(ImportSummaryPath(historyDbPath), summary.qualityText);
         summary.summaryPath = ImportSummaryPath(historyDbPath);
@@ -482,7 +483,7 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
         ImportRecord record(s.HistoryDbPath);
         summary.fatal = BuildHistoryTables(s, s.HistoryDbPath, options);
         summary.completed = !summary.fatal;
-        if (summary.completed) ReportImport(s.HistoryDbPath, record, summary);
+        if (summary.completed) ReportImport(s.HistoryDbPath, record, summary, s.Regional);
         return summary;
     }
     std::error_code ec;
@@ -536,7 +537,7 @@ ImportSummary RunImport(Session& s, const ColumnMapping& mapping, const std::fun
     options.replacePath = s.HistoryDbPath;
     summary.fatal = BuildHistoryTables(s, newPath, options);
     summary.completed = !summary.fatal;
-    if (summary.completed) ReportImport(s.HistoryDbPath, record, summary);
+    if (summary.completed) ReportImport(s.HistoryDbPath, record, summary, s.Regional);
     return summary;
 }
 

@@ -11,6 +11,7 @@
 #include "history/HistorySchema.h"
 #include "import/ImportPipeline.h"
 #include "shell/Errors.h"
+#include "shell/Format.h"
 #include "splits/SplitEstimation.h"
 
 namespace korvalin {
@@ -162,7 +163,8 @@ void WriteTextFileAtomically(const std::string& path, const std::string& text) {
     }
 }
 
-DataQuality MeasureDataQuality(const std::string& historyDbPath, const ImportSummary& summary) {
+DataQuality MeasureDataQuality(const std::string& historyDbPath, const ImportSummary& summary,
+                               const RegionalSettings& shown) {
     DataQuality q;
     q.textData = summary.textData;
     q.linesRead = summary.linesRead;
@@ -224,7 +226,9 @@ DataQuality MeasureDataQuality(const std::string& historyDbPath, const ImportSum
             day.bind(1, e.rowid);
             std::string dayText = day.step() ? day.columnValue(0).asText() : std::string();
             day.reset();
-            q.firstSuspectedSplits.push_back(e.symbol + " " + dayText + " x" + db::GeneralNumberText(e.factor, 7));
+            // The factor is read by a person: with the user's decimal separator.
+            q.firstSuspectedSplits.push_back(e.symbol + " " + dayText + " x" +
+                                             ShownNumberText(db::GeneralNumberText(e.factor, 7), shown));
         }
     }
     db.close();

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "shell/RegionalSettings.h"
 #include "shell/TextFile.h"
 
 namespace korvalin {
@@ -80,8 +81,10 @@ struct DataQuality {
 
 struct ImportSummary;
 
-// Reads the figures of the built History.mdb (read only) and adds the import's own counts.
-DataQuality MeasureDataQuality(const std::string& historyDbPath, const ImportSummary& summary);
+// Reads the figures of the built History.mdb (read only) and adds the import's own counts;
+// the factors of the suspected splits are written with the `shown` decimal separator.
+DataQuality MeasureDataQuality(const std::string& historyDbPath, const ImportSummary& summary,
+                               const RegionalSettings& shown);
 // The summary as text, one figure a line, lines ended by '\n'.
 std::string DataQualityText(const DataQuality& quality);
 // "6 lines rejected — see PATH": the closing figure that names the list.

@@ -105,6 +105,23 @@ TEST(ImportReport, DemoSampleSummaryHasThePlantedDropsAndRejections) {
 // Every reason a line is rejected, with its file name and line number; control characters
 // escaped, a long line shortened. The next import replaces the list, an import that ends
 // fatally leaves it (and History.mdb) as they were, and no temporary file stays behind.
+// The summary is read by a person: under a decimal-comma locale the factors of the suspected
+// splits carry the comma (the shipped sample itself is read with points whatever the locale).
+TEST(ImportReport, SuspectedSplitFactorsUseTheUsersDecimalSeparator) {
+    const char* data = std::getenv("KORVALIN_TEST_DATA");
+    if (!data) GTEST_SKIP() << "run through ctest";
+    const auto german = RegionalSettings::Named("de_DE");
+    if (!german) GTEST_SKIP() << "no de_DE locale";
+    ImportSession t;
+    t.s.Regional = *german;
+    const std::string sample = t.dir.file(kDemoSampleFile);
+    fs::copy_file(std::string(data) + "/" + kDemoSampleFile, sample);
+    const ImportSummary summary = ImportText(t, sample);
+    ASSERT_TRUE(summary.completed);
+    EXPECT_NE(summary.qualityText.find("YTTU 2023-10-23 x1,5)"), std::string::npos) << summary.qualityText;
+    EXPECT_NE(summary.qualityText.find("DNBJ 2023-07-07 x2,"), std::string::npos) << summary.qualityText;
+}
+
 TEST(ImportReport, RejectedLinesAreListedAndReplacedByTheNextCompletedImport) {
     ImportSession t;
     std::string text;
