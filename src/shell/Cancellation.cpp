@@ -23,7 +23,8 @@ bool polling = false;
 
 void PollIfDue() noexcept {
     const CancelPoll poll = cancelPoll.load(std::memory_order_acquire);
-    if (!poll || polling || std::this_thread::get_id() != pollThread.load(std::memory_order_relaxed)) return;
+    // The thread first: the flag and the clock are that thread's alone.
+    if (!poll || std::this_thread::get_id() != pollThread.load(std::memory_order_relaxed) || polling) return;
     if (std::chrono::steady_clock::now() - lastPoll < kCancelPollInterval) return;
     polling = true;
     try {
