@@ -37,6 +37,26 @@ constexpr int kMenuMinimumWidth = 640;
 // The export's entry in the context menu of "View results", named as the buttons are.
 constexpr const char* kExportTablesCommand = "ExportTables";
 constexpr const char* kCancelCaption = "Cancel";
+
+// A click on "Cancel" reaches the program only through the window events, which otherwise
+// run at progress steps alone, not inside one long statement. While a long operation runs,
+// the statements' cancel check runs them too (rate-limited by the Cancellation module); the
+// commands are disabled and the windows do no database work meanwhile, so the events cannot
+// touch the connection whose statement is running.
+void RunWindowEvents() {
+    QCoreApplication::processEvents();
+}
+
+class WindowEventsInStatements {
+public:
+    WindowEventsInStatements() : before_(SetCancelPoll(&RunWindowEvents)) {}
+    ~WindowEventsInStatements() { SetCancelPoll(before_); }
+    WindowEventsInStatements(const WindowEventsInStatements&) = delete;
+    WindowEventsInStatements& operator=(const WindowEventsInStatements&) = delete;
+
+private:
+    CancelPoll before_;
+};
 }  // namespace
 
 void StartWindowSession(Session& session, const std::string& programDir) {
@@ -156,7 +176,11 @@ bool Form5::RunLongOperation(const std::function<void()>& operation, const comma
     ClearCancelRequest();
     cancelButton_->setEnabled(true);
     emit busyChanged(true);
-    const bool ran = RunUnguarded(session_, operation);
+    bool ran = false;
+    {
+        const WindowEventsInStatements events;
+        ran = RunUnguarded(session_, operation);
+    }
     cancelButton_->setEnabled(false);
     ClearCancelRequest();
     if (ran && outcome && outcome->ended()) {

@@ -40,7 +40,8 @@ public:
     StatusLine* statusLine() const { return statusLine_; }
     void ShowStatus(const std::string& text);
     // "Cancel" beside the bar: enabled only while a long operation runs, it asks that
-    // operation to stop at its next progress step.
+    // operation to stop at its next progress step, or inside the long statement that runs
+    // (the window events run there too, about every 100 ms).
     QPushButton* cancelButton() const { return cancelButton_; }
     // Shows ImportPath, HistoryDbPath and DataStructure in the display fields.
     void RefreshDisplayFields();
