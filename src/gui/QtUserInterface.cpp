@@ -98,29 +98,20 @@ std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, 
 }
 
 std::string QtUserInterface::ChooseFile(const std::string& title, const std::string& filter) {
+    return RunFileDialog(title, filter, false);
+}
+
+std::string QtUserInterface::ChooseSaveFile(const std::string& title, const std::string& filter) {
+    return RunFileDialog(title, filter, true);
+}
+
+std::string QtUserInterface::RunFileDialog(const std::string& title, const std::string& filter, bool save) {
     const QStringList filters = QtNameFilters(filter);
     // Owned by the window in use (see MessageBox), which may be closed meanwhile.
     const QPointer<QWidget> owner = WindowInUse(mainWindow_);
     const QPointer<QFileDialog> dialog = new QFileDialog(owner, Q(title), QDir::currentPath());
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilters(filters);
-    if (!filters.isEmpty()) dialog->selectNameFilter(filters.front());
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    if (!dialog) return {};
-    const QStringList chosen = dialog->selectedFiles();
-    delete dialog.data();
-    GiveBackFocus(owner);
-    if (!accepted || chosen.isEmpty()) return {};
-    return QDir::toNativeSeparators(chosen.front()).toStdString();
-}
-
-std::string QtUserInterface::ChooseSaveFile(const std::string& title, const std::string& filter) {
-    const QStringList filters = QtNameFilters(filter);
-    // Owned by the window in use, as the open dialog.
-    const QPointer<QWidget> owner = WindowInUse(mainWindow_);
-    const QPointer<QFileDialog> dialog = new QFileDialog(owner, Q(title), QDir::currentPath());
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->setNameFilters(filters);
     if (!filters.isEmpty()) dialog->selectNameFilter(filters.front());
     const bool accepted = dialog->exec() == QDialog::Accepted;

@@ -29,6 +29,8 @@ public:
                        const std::string& workingDir) override;
 
 private:
+    // The open dialog (an existing file) or the save dialog (any name); empty when cancelled.
+    std::string RunFileDialog(const std::string& title, const std::string& filter, bool save);
     QPointer<QWidget> mainWindow_;
     QPointer<QProgressBar> progressBar_;
     bool busy_ = false;

@@ -19,22 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every entry under the folder (links not followed): a file's bytes, a link's target, "/" for a folder.
-std::map<std::string, std::string> FilesUnder(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(e.path(), root).string();
-        if (e.path().filename() == ".korvalin.lock") continue;  // the lock file of the command
-        if (e.is_symlink())
-            files[name] = "-> " + fs::read_symlink(e.path()).string();
-        else if (e.is_directory())
-            files[name] = "/";
-        else
-            files[name] = test::ReadAll(e.path().string());
-    }
-    return files;
-}
-
 // The names whose entries differ between two listings (for a short failure message).
 std::string Changed(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
     std::string names;
@@ -93,7 +77,7 @@ TEST(ResultsFolderSafety, NothingOutsideTheFolderIsDeletedAndOnlyItsOwnFilesGo) 
         c.arrange(f);
         // A file of an earlier run, where one can be: it is the one thing to go.
         if (!c.refused) f.root.write("data/RESULTS/Old.bmp", "old");
-        const auto before = FilesUnder(f.root.path());
+        const auto before = test::FolderContents(f.root.path());
         const std::string resultsDir = f.results.string() + "/";
         const std::string refusal = "The results folder " + resultsDir +
                                     " is a link or not a folder: nothing was deleted or written there. Make it a "
@@ -104,7 +88,7 @@ TEST(ResultsFolderSafety, NothingOutsideTheFolderIsDeletedAndOnlyItsOwnFilesGo) 
         if (c.refused) {
             EXPECT_EQ(run.status, 1) << run.out;
             EXPECT_NE(run.out.find("Warning message. " + refusal + "\n"), std::string::npos) << run.out;
-            EXPECT_EQ(Changed(before, FilesUnder(f.root.path())), "");
+            EXPECT_EQ(Changed(before, test::FolderContents(f.root.path())), "");
             // The driver's own check, for callers that skip the command's.
             try {
                 PrepareResultsFolder(resultsDir);
@@ -113,12 +97,12 @@ TEST(ResultsFolderSafety, NothingOutsideTheFolderIsDeletedAndOnlyItsOwnFilesGo) 
                 EXPECT_EQ(e.number(), 75);
                 EXPECT_NE(std::string(e.what()).find("(" + refusal + ")"), std::string::npos) << e.what();
             }
-            EXPECT_EQ(Changed(before, FilesUnder(f.root.path())), "");
+            EXPECT_EQ(Changed(before, test::FolderContents(f.root.path())), "");
             EXPECT_FALSE(fs::is_directory(fs::symlink_status(f.results)));
             continue;
         }
         EXPECT_EQ(run.status, 0) << run.out;
-        auto after = FilesUnder(f.root.path());
+        auto after = test::FolderContents(f.root.path());
         EXPECT_FALSE(after.count("data/RESULTS/Old.bmp"));
         // Everything else there before is there still, byte for byte (the run added its own files).
         for (const auto& [path, bytes] : before) {
@@ -144,7 +128,7 @@ TEST(ResultsFolderSafety, ARunCutOffBetweenTheRenamesIsSettledByTheNext) {
         fs::create_symlink("../MyNotes.txt", oldDir / "Notes.bmp");
         f.root.write("data/RESULTS.korvalin-new/Korvalin.htm", "unfinished");
         if (newInPlace) f.root.write("data/RESULTS/Results.mdb", "new");
-        const auto previous = FilesUnder(oldDir);
+        const auto previous = test::FolderContents(oldDir);
 
         EXPECT_EQ(StartResultsBuild(resultsDir), newDir.string() + "/");
         EXPECT_FALSE(fs::exists(fs::symlink_status(oldDir)));
@@ -152,7 +136,7 @@ TEST(ResultsFolderSafety, ARunCutOffBetweenTheRenamesIsSettledByTheNext) {
         EXPECT_TRUE(fs::is_empty(newDir));
         auto expected = previous;
         if (newInPlace) expected["Results.mdb"] = "new";
-        EXPECT_EQ(FilesUnder(f.results), expected);
+        EXPECT_EQ(test::FolderContents(f.results), expected);
         EXPECT_EQ(test::ReadAll((f.data / "MyNotes.txt").string()), "mine");
     }
 }
@@ -167,12 +151,12 @@ TEST(ResultsFolderSafety, ALinkPlantedWhereTheResultsGoReceivesNothing) {
     fs::create_symlink("../MyNotes.txt", f.results / "Korvalin.htm");
     fs::create_directory_symlink("../elsewhere", f.data / "RESULTS.korvalin-new");
     fs::create_directory_symlink("../elsewhere", f.data / "RESULTS.korvalin-old");
-    const auto outside = FilesUnder(f.root.path() / "elsewhere");
+    const auto outside = test::FolderContents(f.root.path() / "elsewhere");
 
     const test::CliRun run = test::RunCli({"analyze", f.data.string()}, true);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(test::ReadAll((f.data / "MyNotes.txt").string()), "mine");
-    EXPECT_EQ(FilesUnder(f.root.path() / "elsewhere"), outside);
+    EXPECT_EQ(test::FolderContents(f.root.path() / "elsewhere"), outside);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f.results / "Results.mdb")));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f.results / "Korvalin.htm")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(f.data / "RESULTS.korvalin-new")));

@@ -44,6 +44,17 @@ std::string InUse(const std::string& folder, const std::string& command, long pi
            "). Try again once it has ended, please!";
 }
 
+// Each command is refused with the text naming the holder, and History.mdb stays as it was.
+void ExpectRefusedWhileHeld(const DataFolder& f, const std::vector<std::vector<std::string>>& commands,
+                            const std::string& historyBefore) {
+    for (const auto& args : commands) {
+        const test::CliRun run = test::RunCli(args, true);
+        EXPECT_EQ(run.status, 1) << args[0] << ' ' << args[1] << '\n' << run.out;
+        EXPECT_NE(run.out.find(InUse(f.data, "test holder", ::getpid())), std::string::npos) << run.out;
+        EXPECT_EQ(test::ReadAll(f.history), historyBefore) << args[0] << ' ' << args[1];
+    }
+}
+
 TEST(FolderLock, EveryWritingCommandIsRefusedWhileAnotherRunHoldsTheFolder) {
     DataFolder f;
     const std::vector<std::vector<std::string>> writing = {
@@ -61,12 +72,7 @@ TEST(FolderLock, EveryWritingCommandIsRefusedWhileAnotherRunHoldsTheFolder) {
     {
         const FolderLock held = FolderLock::Take(f.data, "test holder");
         ASSERT_TRUE(held.held());
-        for (const auto& args : writing) {
-            const test::CliRun run = test::RunCli(args, true);
-            EXPECT_EQ(run.status, 1) << args[0] << ' ' << args[1] << '\n' << run.out;
-            EXPECT_NE(run.out.find(InUse(f.data, "test holder", ::getpid())), std::string::npos) << run.out;
-            EXPECT_EQ(test::ReadAll(f.history), historyBefore) << args[0] << ' ' << args[1];
-        }
+        ExpectRefusedWhileHeld(f, writing, historyBefore);
         EXPECT_FALSE(fs::exists(f.dir.file("data/RESULTS")));
         EXPECT_FALSE(fs::exists(f.dir.file("data/PortfolioStrategies10.csv")));
         // Reading runs meanwhile.
@@ -128,12 +134,7 @@ TEST(FolderLock, APathInTheCurrentFolderLocksThatFolder) {
     {
         const FolderLock held = FolderLock::Take(f.data, "test holder");
         ASSERT_TRUE(held.held());
-        for (const auto& args : writing) {
-            const test::CliRun run = test::RunCli(args, true);
-            EXPECT_EQ(run.status, 1) << args[0] << ' ' << args[1] << '\n' << run.out;
-            EXPECT_NE(run.out.find(InUse(f.data, "test holder", ::getpid())), std::string::npos) << run.out;
-            EXPECT_EQ(test::ReadAll(f.history), historyBefore) << args[0] << ' ' << args[1];
-        }
+        ExpectRefusedWhileHeld(f, writing, historyBefore);
     }
     fs::current_path(started);
 }

@@ -26,13 +26,6 @@ TEST(CliProgram, TheBuiltProgramRuns) {
     EXPECT_EQ(run.out, std::string("korvalin-cli ") + KORVALIN_VERSION + "\n");
 }
 
-std::map<std::string, std::string> FilesIn(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(dir))
-        files[e.path().filename().string()] = test::ReadAll(e.path().string());
-    return files;
-}
-
 // Ctrl-C (SIGINT) or SIGTERM during an analysis stops it at its next progress step: the
 // program says what was kept and ends with status 130, the previous results as they were. A
 // second Ctrl-C ends at once, which loses nothing either: the results are replaced by a
@@ -48,7 +41,7 @@ TEST(CliProgram, AnInterruptedAnalysisEndsWith130AndKeepsThePreviousResults) {
     const std::vector<std::string> analyze = {"--locale", "C", "analyze", dir.file("data"), "--preset", "market"};
     ASSERT_EQ(test::RunProgram(test::CliPath(), analyze).status, 0);
     const fs::path results = dir.file("data/RESULTS");
-    const auto before = FilesIn(results);
+    const auto before = test::FolderContents(results);
     ASSERT_TRUE(before.count("Results.mdb"));
 
     const struct {
@@ -72,7 +65,7 @@ TEST(CliProgram, AnInterruptedAnalysisEndsWith130AndKeepsThePreviousResults) {
         if (c.signals.size() == 1) {
             EXPECT_NE(run.out.find(std::string(commands::kAnalysisCancelledText) + "\n"), std::string::npos) << run.out;
         }
-        EXPECT_EQ(FilesIn(results), before);
+        EXPECT_EQ(test::FolderContents(results), before);
     }
 }
 

@@ -41,22 +41,6 @@ std::vector<test::Table> Contents(const std::string& db) {
     return contents;
 }
 
-// Every entry under the folder (links not followed): a file's bytes, a link's target, "/" for a folder.
-std::map<std::string, std::string> FilesUnder(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    if (!fs::exists(fs::symlink_status(root))) return files;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(e.path(), root).string();
-        if (e.is_symlink())
-            files[name] = "-> " + fs::read_symlink(e.path()).string();
-        else if (e.is_directory())
-            files[name] = "/";
-        else
-            files[name] = test::ReadAll(e.path().string());
-    }
-    return files;
-}
-
 // Quote lines "S01,2024-01-01,11.5,1000" of `stocks` stocks on `days` weekdays.
 std::string QuoteLines(int stocks, int days, int priceBase) {
     std::string text;
@@ -180,16 +164,22 @@ TEST(Cancel, AnImportOfAUsersDatabaseRollsBack) {
         [&] { fs::copy_file(kept, path, fs::copy_options::overwrite_existing); });
 }
 
-// The split commands that change History.mdb roll back to where they started.
-TEST(Cancel, TheSplitCommandsRollBack) {
-    CancelSession t;
+// Stocks S1..S`stocks` on `days` days; S2 has a 2:1 split after `splitAfter`.
+std::vector<test::QuoteRow> StocksWithOneSplit(int stocks, int days, int splitAfter) {
     std::vector<test::QuoteRow> rows;
-    for (int i = 1; i <= 5; ++i)
-        for (int d = 1; d <= 60; ++d) {
-            const bool split = i == 2 && d > 30;  // a 2:1 split of S2 after day 30
+    for (int i = 1; i <= stocks; ++i)
+        for (int d = 1; d <= days; ++d) {
+            const bool split = i == 2 && d > splitAfter;
             rows.push_back({"S" + std::to_string(i), test::DayIso(d), (20.0 + i + d % 3) / (split ? 2.0 : 1.0),
                             (1000.0 + d) * (split ? 2.0 : 1.0)});
         }
+    return rows;
+}
+
+// The split commands that change History.mdb roll back to where they started.
+TEST(Cancel, TheSplitCommandsRollBack) {
+    CancelSession t;
+    const std::vector<test::QuoteRow> rows = StocksWithOneSplit(5, 60, 30);
     const std::string history = t.dir.file("data/History.mdb");
     fs::create_directories(t.dir.file("data"));
     test::MakeHistoryDb(history, rows);
@@ -256,13 +246,7 @@ private:
 // (no progress step comes in between), and the files are kept as they were.
 TEST(Cancel, ALongStatementStopsAtTheRequest) {
     CancelSession t;
-    std::vector<test::QuoteRow> rows;
-    for (int i = 1; i <= 4; ++i)
-        for (int d = 1; d <= 2500; ++d) {
-            const bool split = i == 2 && d > 1200;  // a 2:1 split of S2 after day 1200
-            rows.push_back({"S" + std::to_string(i), test::DayIso(d), (20.0 + i + d % 3) / (split ? 2.0 : 1.0),
-                            (1000.0 + d) * (split ? 2.0 : 1.0)});
-        }
+    const std::vector<test::QuoteRow> rows = StocksWithOneSplit(4, 2500, 1200);
     fs::create_directories(t.dir.file("data"));
     const std::string history = t.dir.file("data/History.mdb");
     test::MakeHistoryDb(history, rows);
@@ -318,13 +302,13 @@ TEST(Cancel, AnAnalysisKeepsThePreviousResults) {
     const fs::path results = t.dir.file("data/RESULTS");
     ASSERT_TRUE(fs::exists(results / "Results.mdb"));
     ASSERT_TRUE(fs::exists(results / "Korvalin.htm"));
-    const auto before = FilesUnder(results);
+    const auto before = test::FolderContents(results);
     const fs::path kept = t.dir.file("kept");
     fs::copy(results, kept, fs::copy_options::recursive);
     t.CancelAtEveryMoment(
         [&] { return analyze(50); }, commands::kAnalysisCancelledText,
         // ... and the folder the cancelled run was building is gone.
-        [&] { return FilesUnder(results) == before && !fs::exists(NewResultsDir(results.string() + "/")); },
+        [&] { return test::FolderContents(results) == before && !fs::exists(NewResultsDir(results.string() + "/")); },
         [&] {
             fs::remove_all(results);
             fs::copy(kept, results, fs::copy_options::recursive);

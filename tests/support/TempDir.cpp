@@ -38,4 +38,21 @@ std::string ReadAll(const std::string& path) {
     return ss.str();
 }
 
+std::map<std::string, std::string> FolderContents(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    if (!fs::exists(fs::symlink_status(root))) return files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.path().filename() == ".korvalin.lock") continue;
+        const std::string name = fs::relative(e.path(), root).string();
+        if (e.is_symlink())
+            files[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_directory())
+            files[name] = "/";
+        else
+            files[name] = ReadAll(e.path().string());
+    }
+    return files;
+}
+
 }  // namespace korvalin::test

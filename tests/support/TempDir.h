@@ -1,6 +1,7 @@
 #pragma once
 // A fresh temporary folder per test, removed at the end.
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace korvalin::test {
@@ -24,5 +25,10 @@ private:
 
 // Reads a whole file as bytes.
 std::string ReadAll(const std::string& path);
+
+// Every entry under the folder by its relative name, links not followed: a file's bytes, a
+// link's target ("-> target"), "/" for a folder; the command's lock file left out, and
+// nothing for a folder that does not exist.
+std::map<std::string, std::string> FolderContents(const std::filesystem::path& root);
 
 }  // namespace korvalin::test
